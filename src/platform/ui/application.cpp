@@ -1,0 +1,68 @@
+#include "platform/ui/application.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace kavro::ui {
+namespace {
+
+// QApplication keeps references to argc/argv for its whole life.
+int appArgc = 1;
+char appName[] = "kavro_r213";
+char* appArgv[] = {appName, nullptr};
+
+QApplication* ownApp = nullptr;
+QPointer<QWidget> hiddenWindow;
+
+bool hasDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+QApplication* ensureApplication()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return app;
+    if (QCoreApplication::instance())
+        return nullptr; // a non-GUI application object: widgets cannot live here
+    if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ownApp = new QApplication(appArgc, appArgv);
+    return ownApp;
+}
+
+bool ownsApplication()
+{
+    return ownApp != nullptr && QCoreApplication::instance() == ownApp;
+}
+
+void releaseApplication()
+{
+    releaseApplicationWindow();
+    if (ownsApplication()) {
+        delete ownApp;
+    }
+    ownApp = nullptr;
+}
+
+QWidget* applicationWindow()
+{
+    if (!hiddenWindow) {
+        hiddenWindow = new QWidget(nullptr, Qt::Window);
+        hiddenWindow->setObjectName(QStringLiteral("Application"));
+        hiddenWindow->setAttribute(Qt::WA_DontShowOnScreen, true);
+    }
+    return hiddenWindow;
+}
+
+void releaseApplicationWindow()
+{
+    delete hiddenWindow.data();
+}
+
+} // namespace kavro::ui

@@ -1,0 +1,14 @@
+#include "platform/ui/print_dialog.h"
+
+#include <QDialog>
+#include <QPrintDialog>
+
+namespace kavro::ui {
+
+bool QtPrintDialog::execute(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace kavro::ui
