@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace kavro::report {
+
+struct FontSpec;
+
+// One drawing primitive of a laid-out page. Geometry in millimetres from the
+// paper's top-left corner, as floats: a primitive is 28 bytes.
+struct Primitive {
+    enum Kind : std::uint8_t { Text, Line, Rect };
+    // Text flags.
+    enum : std::uint16_t {
+        AlignLeft = 0x0, AlignCenter = 0x1, AlignRight = 0x2, AlignMask = 0x3,
+        VCenter = 0x4, WordWrap = 0x8, CharWrap = 0x10, Opaque = 0x20,
+        // The text is a variable resolved when the page is painted; `text`
+        // then holds the format string.
+        VarPageNumber = 0x100, VarPageCount = 0x200, VarPageNoDesc = 0x400,
+        VarPrintDateTime = 0x800, VarMask = 0xF00,
+        // Rect: filled / stroked.
+        Fill = 0x1000, Stroke = 0x2000
+    };
+    Kind kind = Text;
+    std::uint16_t flags = 0;
+    std::uint16_t style = 0; // Text: font id. Line/Rect: pen id.
+    std::uint32_t text = 0;  // Text: string id. Rect: brush colour id.
+    float x = 0, y = 0, w = 0, h = 0; // Line: from (x,y) to (x+w,y+h); pen width from style.
+};
+
+// Interned drawing styles shared by every page of a document.
+struct PenStyle {
+    std::uint32_t rgba = 0xff000000;
+    float widthMm = 0;
+};
+
+// A laid-out report: every page as a compact display list, fonts and pens
+// interned in tables and strings shared. Painting resolves the page count and
+// print time, so the same pages serve the screen, the printer and PDF.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    QSizeF pageSizeMm() const { return pageSizeMm_; }
+    bool landscape() const { return landscape_; }
+    QString documentName() const { return documentName_; }
+    QDateTime printDateTime() const { return printDateTime_; }
+    void setPrintDateTime(const QDateTime& t) { printDateTime_ = t; }
+    QLocale locale() const { return locale_; }
+
+    // Draws page `index` (0-based) in the painter's current coordinates,
+    // scaled by the paint device's resolution: one millimetre of paper is
+    // dpi/25.4 device units. The viewer adds its zoom as a painter transform.
+    void paintPage(int index, QPainter& painter) const;
+
+    // The texts of a page in drawing order, variables resolved (for checks
+    // and tools that want the words without painting).
+    QStringList pageTexts(int index) const;
+    // Bytes held by the display lists and the string table.
+    std::size_t memoryUsed() const;
+
+    // --- building (used by the layout pass) ---
+    void setPage(QSizeF sizeMm, bool landscape, const QString& documentName);
+    void setLocale(const QLocale& l) { locale_ = l; }
+    int newPage();
+    std::uint16_t fontId(const FontSpec& font);
+    std::uint16_t penId(std::uint32_t rgba, float widthMm);
+    std::uint32_t stringId(const QString& s);
+    void add(const Primitive& p) { pages_.back().push_back(p); }
+    void shrinkToFit();
+
+private:
+    struct Fonts;
+    QString resolveText(const Primitive& p, int pageIndex) const;
+
+    QSizeF pageSizeMm_{210, 297};
+    bool landscape_ = false;
+    QString documentName_;
+    QDateTime printDateTime_;
+    QLocale locale_;
+    std::vector<std::vector<Primitive>> pages_;
+    std::vector<PenStyle> pens_;
+    QStringList strings_;
+    std::unique_ptr<Fonts> fonts_; // font specs, string index, paint-time caches
+};
+
+} // namespace kavro::report

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace kavro::report {
+
+class Document;
+
+// The box shown while pages go to the printer; cancelled() stops printing.
+class PrintProgress {
+public:
+    virtual ~PrintProgress() = default;
+    virtual void setPage(int pageNo, int pageCount) = 0;
+    virtual bool cancelled() const = 0;
+};
+
+// The print dialog and the cancel box, behind an interface tests replace.
+class PrintDialogProvider {
+public:
+    virtual ~PrintDialogProvider() = default;
+    // Lets the user choose printer, copies and page range; false on cancel.
+    // The printer's page range (fromPage/toPage, 0 = all) is honoured.
+    virtual bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) = 0;
+    virtual std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) = 0;
+};
+
+// QPrintDialog and a QProgressDialog with a cancel button.
+class StandardPrintDialogProvider : public PrintDialogProvider {
+public:
+    bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
+    std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override;
+};
+
+enum class PrintResult { Printed, Cancelled, Aborted /* cancelled while printing */ };
+
+// Prints a laid-out document after the print dialog; no band handler runs.
+// Throws ReportError when the printer cannot be started.
+PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs,
+                          QWidget* parent = nullptr);
+
+} // namespace kavro::report

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/report/design.h"
+#include "platform/report/document.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kavro::report {
+
+class Pipeline;
+class PrintDialogProvider;
+class ReportViewer;
+
+enum class DeviceType { Screen, Printer };
+
+// A report: a design adopted for running, with its pipelines and band handlers
+// bound by name. run() is the one layout pass; print() sends the result to the
+// current device (the attached viewer or the printer).
+class Report : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void()>;
+
+    explicit Report(std::shared_ptr<ReportDesign> design, QObject* parent = nullptr);
+    ~Report() override;
+
+    ReportDesign& design() { return *design_; }
+    const ReportDesign& design() const { return *design_; }
+
+    // Pipelines by the names the design uses (not owned).
+    void setPipeline(const QString& name, Pipeline* pipeline);
+    Pipeline* pipeline(const QString& name) const;
+
+    // Band handlers by the names the design binds to BeforePrint/AfterPrint.
+    // Running with a design naming an unbound handler is an error.
+    void setHandler(const QString& name, Handler handler);
+    void setHandlers(const QHash<QString, Handler>& handlers);
+
+    // Elements and bands by name, anywhere in the report and its child
+    // reports. element() throws ReportError for an unknown name.
+    Element& element(const QString& name);
+    Element* findElement(const QString& name);
+    Band* findBand(const QString& name);
+
+    void setLocale(const QLocale& locale) { locale_ = locale; }
+    QLocale locale() const { return locale_; }
+    // The clock giving the print date and time (tests fix it).
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // The layout pass: walks the pipelines, fires the handlers, records every
+    // page. Errors from handlers or pipelines leave run() unchanged.
+    std::shared_ptr<Document> run();
+    std::shared_ptr<Document> document() const { return document_; }
+
+    // State visible to handlers during a run.
+    bool running() const { return running_; }
+    int currentPageNo() const { return pageNo_; } // 1-based
+    // True while a group header is printed again at the top of a continuation
+    // page of its group (not at the group's start).
+    bool reprintingGroupHeader() const { return reprinting_; }
+
+    // Devices.
+    void setDeviceType(DeviceType t) { deviceType_ = t; }
+    DeviceType deviceType() const { return deviceType_; }
+    // The print dialog and cancel box used for the printer (nullptr: the
+    // standard Qt dialogs).
+    void setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> p) { printDialogs_ = std::move(p); }
+    std::shared_ptr<PrintDialogProvider> printDialogProvider() const;
+    // Runs the report on the current device: Screen lays it out into the
+    // attached viewer, Printer asks the print dialog and prints.
+    // Returns false when the user cancelled printing.
+    bool print(QWidget* dialogParent = nullptr);
+    // Lays the report out into the attached viewer.
+    void printToDevices();
+    ReportViewer* viewer() const { return viewer_; }
+
+    // Used by the field lookup of data texts.
+    QVariant fieldValue(const Element& e) const;
+    QString elementText(const Element& e) const;
+
+signals:
+    void documentReady();
+
+private:
+    friend class ReportViewer;
+    friend class LayoutPass;
+    void attachViewer(ReportViewer* v);
+    void adopt(ReportDesign& d);
+    void fire(const QString& handler);
+
+    std::shared_ptr<ReportDesign> design_;
+    QHash<QString, Pipeline*> pipelines_;   // upper-case name
+    QHash<QString, Handler> handlers_;
+    QHash<QString, Element*> elements_;     // upper-case name
+    QHash<QString, Band*> bands_;
+    QLocale locale_;
+    std::function<QDateTime()> clock_;
+    std::shared_ptr<Document> document_;
+    std::shared_ptr<PrintDialogProvider> printDialogs_;
+    ReportViewer* viewer_ = nullptr;
+    DeviceType deviceType_ = DeviceType::Screen;
+    bool running_ = false;
+    bool reprinting_ = false;
+    int pageNo_ = 0;
+};
+
+} // namespace kavro::report

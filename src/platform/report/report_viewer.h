@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <memory>
+
+namespace kavro::report {
+
+class Document;
+class Report;
+
+enum class ZoomSetting { WholePage, PageWidth, Percentage };
+
+// The screen device: shows the pages of a report, one at a time, with page
+// navigation, zoom and a scroll box. Printing from here prints the pages
+// already laid out.
+class ReportViewer : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ReportViewer(QWidget* parent = nullptr);
+    ~ReportViewer() override;
+
+    // The report whose runs this viewer shows (not owned). A run of the
+    // report on the screen device fills the viewer.
+    void setReport(Report* report);
+    Report* report() const;
+    // Shows an already laid-out document directly.
+    void setDocument(std::shared_ptr<Document> document);
+    std::shared_ptr<Document> document() const;
+
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    // 1-based; a number outside the pages goes to the nearest page.
+    void gotoPage(int pageNo);
+    int absolutePageNo() const; // 1-based, 0 when empty
+    int pageCount() const;
+
+    QString status() const;
+
+    ZoomSetting zoomSetting() const;
+    void setZoomSetting(ZoomSetting setting);
+    int zoomPercentage() const; // effective zoom
+    // Selects ZoomSetting::Percentage.
+    void setZoomPercentage(int percent);
+
+    // Look.
+    void setDeadSpace(int pixels);
+    int deadSpace() const;
+    void setPageColor(const QColor& c);
+    void setBackgroundColor(const QColor& c);
+
+    // Scroll box: positions, line increments and ranges (range = the whole
+    // scrollable extent, content size in pixels; the furthest position is the
+    // range minus the client extent). Setting a position clips it.
+    int verticalPosition() const;
+    void setVerticalPosition(int pos);
+    int verticalIncrement() const;
+    int verticalRange() const;
+    int clientHeight() const;
+    int horizontalPosition() const;
+    void setHorizontalPosition(int pos);
+    int horizontalIncrement() const;
+    int horizontalRange() const;
+    int clientWidth() const;
+
+    // Prints the shown pages through the report's print dialog provider.
+    // Returns false when nothing was printed (no pages or cancelled).
+    bool print();
+
+signals:
+    void pageChanged();
+    void statusChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class Report;
+    void documentArrived(std::shared_ptr<Document> document);
+    void setStatus(const QString& text);
+    void updateGeometry_();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kavro::report
