@@ -8,6 +8,7 @@
 
 namespace kavro::report {
 
+class Pipeline;
 class Report;
 struct ReportDesign;
 
@@ -94,6 +95,7 @@ public:
 private:
     friend class Report;
     const Report* owner_ = nullptr; // set when a Report adopts the design
+    Pipeline* pipe_ = nullptr;      // data text's pipeline, resolved per run
 };
 
 struct Band {

@@ -1,0 +1,272 @@
+#include "platform/report/document.h"
+
+#include "platform/report/design.h"
+#include "platform/report/formats.h"
+#include "platform/report/report_error.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QTextOption>
+#include <optional>
+
+namespace kavro::report {
+
+namespace {
+
+// Families the designs name, mapped once per font to what this system has.
+QString resolveFamily(const QString& family)
+{
+    static const QStringList installed = QFontDatabase::families();
+    auto pick = [&](std::initializer_list<const char*> candidates) -> QString {
+        for (const char* c : candidates) {
+            const QString name = QString::fromLatin1(c);
+            if (installed.contains(name, Qt::CaseInsensitive))
+                return name;
+        }
+        return {};
+    };
+    const QString key = family.trimmed().toLower();
+    QString mapped;
+    if (key == QLatin1String("arial") || key == QLatin1String("helvetica"))
+        mapped = pick({"Liberation Sans", "Arimo", "DejaVu Sans"});
+    else if (key == QLatin1String("ms sans serif") || key == QLatin1String("tahoma")
+             || key == QLatin1String("verdana") || key == QLatin1String("segoe ui"))
+        mapped = pick({"Liberation Sans", "DejaVu Sans"});
+    else if (key == QLatin1String("times new roman"))
+        mapped = pick({"Liberation Serif", "DejaVu Serif"});
+    else if (key == QLatin1String("courier new"))
+        mapped = pick({"Liberation Mono", "DejaVu Sans Mono"});
+    return mapped.isEmpty() ? family : mapped;
+}
+
+QString fontKey(const FontSpec& f)
+{
+    return QStringLiteral("%1|%2|%3%4%5|%6")
+        .arg(f.family)
+        .arg(f.sizePt)
+        .arg(int(f.bold))
+        .arg(int(f.italic))
+        .arg(int(f.underline))
+        .arg(f.color.rgba());
+}
+
+} // namespace
+
+struct Document::Fonts {
+    std::vector<FontSpec> specs;
+    QHash<QString, std::uint16_t> index;
+    QHash<QString, std::uint32_t> strings;
+    // Paint-time cache: fonts resolved for one device resolution.
+    mutable int cachedDpi = -1;
+    mutable std::vector<std::optional<QFont>> fonts;
+
+    const QFont& font(std::uint16_t id) const
+    {
+        auto& slot = fonts[id];
+        if (!slot) {
+            const FontSpec& s = specs[id];
+            QFont f(resolveFamily(s.family));
+            f.setPointSizeF(s.sizePt);
+            f.setBold(s.bold);
+            f.setItalic(s.italic);
+            f.setUnderline(s.underline);
+            // Unhinted outlines keep line breaks the same on screen and paper.
+            f.setHintingPreference(QFont::PreferNoHinting);
+            f.setStyleStrategy(QFont::PreferOutline);
+            slot = f;
+        }
+        return *slot;
+    }
+};
+
+Document::Document() : locale_(defaultReportLocale()), fonts_(std::make_unique<Fonts>())
+{
+    strings_.append(QString());
+    fonts_->strings.insert(QString(), 0);
+}
+
+Document::~Document() = default;
+
+void Document::setPage(QSizeF sizeMm, bool landscape, const QString& documentName)
+{
+    pageSizeMm_ = sizeMm;
+    landscape_ = landscape;
+    documentName_ = documentName;
+}
+
+int Document::newPage()
+{
+    if (!pages_.empty())
+        pages_.back().shrink_to_fit();
+    pages_.emplace_back();
+    pages_.back().reserve(256);
+    return pageCount() - 1;
+}
+
+std::uint16_t Document::fontId(const FontSpec& font)
+{
+    const QString key = fontKey(font);
+    const auto it = fonts_->index.constFind(key);
+    if (it != fonts_->index.constEnd())
+        return *it;
+    if (fonts_->specs.size() >= 0xffff)
+        throw ReportError(QStringLiteral("Fontes demais no relatório"));
+    const auto id = static_cast<std::uint16_t>(fonts_->specs.size());
+    fonts_->specs.push_back(font);
+    fonts_->fonts.emplace_back();
+    fonts_->index.insert(key, id);
+    return id;
+}
+
+std::uint16_t Document::penId(std::uint32_t rgba, float widthMm)
+{
+    for (std::size_t i = 0; i < pens_.size(); ++i)
+        if (pens_[i].rgba == rgba && pens_[i].widthMm == widthMm)
+            return static_cast<std::uint16_t>(i);
+    pens_.push_back({rgba, widthMm});
+    return static_cast<std::uint16_t>(pens_.size() - 1);
+}
+
+std::uint32_t Document::stringId(const QString& s)
+{
+    const auto it = fonts_->strings.constFind(s);
+    if (it != fonts_->strings.constEnd())
+        return *it;
+    const auto id = static_cast<std::uint32_t>(strings_.size());
+    strings_.append(s);
+    fonts_->strings.insert(s, id);
+    return id;
+}
+
+void Document::shrinkToFit()
+{
+    if (!pages_.empty())
+        pages_.back().shrink_to_fit();
+    // The lookup hash is only needed while building.
+    fonts_->strings = {};
+}
+
+QString Document::resolveText(const Primitive& p, int pageIndex) const
+{
+    const QString& s = strings_.at(static_cast<qsizetype>(p.text));
+    switch (p.flags & Primitive::VarMask) {
+    case Primitive::VarPageNumber:
+        return QString::number(pageIndex + 1);
+    case Primitive::VarPageCount:
+        return QString::number(pageCount());
+    case Primitive::VarPageNoDesc:
+        return QString(s).arg(pageIndex + 1).arg(pageCount());
+    case Primitive::VarPrintDateTime:
+        return formatDateTime(printDateTime_, s);
+    default:
+        return s;
+    }
+}
+
+QStringList Document::pageTexts(int index) const
+{
+    QStringList out;
+    if (index < 0 || index >= pageCount())
+        return out;
+    for (const Primitive& p : pages_[static_cast<std::size_t>(index)])
+        if (p.kind == Primitive::Text)
+            out.append(resolveText(p, index));
+    return out;
+}
+
+std::size_t Document::memoryUsed() const
+{
+    std::size_t bytes = pages_.capacity() * sizeof(std::vector<Primitive>);
+    for (const auto& page : pages_)
+        bytes += page.capacity() * sizeof(Primitive);
+    for (const QString& s : strings_)
+        bytes += sizeof(QString) + static_cast<std::size_t>(s.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+void Document::paintPage(int index, QPainter& painter) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    QPaintDevice* device = painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 96;
+    const int dpiY = device ? device->logicalDpiY() : 96;
+    const double sx = dpiX / 25.4;
+    const double sy = dpiY / 25.4;
+    if (fonts_->cachedDpi != dpiX) {
+        fonts_->cachedDpi = dpiX;
+        fonts_->fonts.assign(fonts_->specs.size(), std::nullopt);
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    int currentFont = -1;
+    int currentPen = -1;
+    QTextOption option;
+    for (const Primitive& p : pages_[static_cast<std::size_t>(index)]) {
+        const QRectF box(p.x * sx, p.y * sy, p.w * sx, p.h * sy);
+        switch (p.kind) {
+        case Primitive::Text: {
+            if (currentFont != p.style) {
+                currentFont = p.style;
+                painter.setFont(fonts_->font(p.style));
+                painter.setPen(QColor::fromRgba(fonts_->specs[p.style].color.rgba()));
+                currentPen = -1;
+            }
+            Qt::Alignment align = Qt::AlignLeft;
+            switch (p.flags & Primitive::AlignMask) {
+            case Primitive::AlignCenter: align = Qt::AlignHCenter; break;
+            case Primitive::AlignRight: align = Qt::AlignRight; break;
+            default: break;
+            }
+            align |= (p.flags & Primitive::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+            option.setAlignment(align);
+            if (p.flags & Primitive::CharWrap)
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            else if (p.flags & Primitive::WordWrap)
+                option.setWrapMode(QTextOption::WordWrap);
+            else
+                option.setWrapMode(QTextOption::NoWrap);
+            painter.drawText(box, (p.flags & Primitive::VarMask) ? resolveText(p, index)
+                                                                 : strings_.at(static_cast<qsizetype>(p.text)),
+                             option);
+            break;
+        }
+        case Primitive::Line: {
+            if (currentPen != p.style) {
+                currentPen = p.style;
+                currentFont = -1;
+                const PenStyle& ps = pens_[p.style];
+                QPen pen(QColor::fromRgba(ps.rgba), ps.widthMm * sx);
+                pen.setCapStyle(Qt::FlatCap);
+                painter.setPen(pen);
+            }
+            painter.drawLine(QPointF(p.x * sx, p.y * sy), QPointF((p.x + p.w) * sx, (p.y + p.h) * sy));
+            break;
+        }
+        case Primitive::Rect: {
+            currentPen = -1;
+            currentFont = -1;
+            if (p.flags & Primitive::Stroke) {
+                const PenStyle& ps = pens_[p.style];
+                QPen pen(QColor::fromRgba(ps.rgba), ps.widthMm * sx);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+            } else {
+                painter.setPen(Qt::NoPen);
+            }
+            painter.setBrush((p.flags & Primitive::Fill) ? QBrush(QColor::fromRgba(p.text)) : QBrush(Qt::NoBrush));
+            painter.drawRect(box);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace kavro::report

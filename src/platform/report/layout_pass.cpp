@@ -1,0 +1,348 @@
+#include "platform/report/layout_pass.h"
+
+#include "platform/report/document.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/units.h"
+
+namespace kavro::report {
+
+namespace {
+
+constexpr double kEpsilon = 1e-6;
+
+QString normaliseBreaks(QString s)
+{
+    if (s.contains(u'\r')) {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(u'\r', u'\n');
+    }
+    return s;
+}
+
+std::uint16_t textFlags(const Element& e)
+{
+    std::uint16_t f = 0;
+    if (e.alignment == HAlign::Center)
+        f |= Primitive::AlignCenter;
+    else if (e.alignment == HAlign::Right)
+        f |= Primitive::AlignRight;
+    if (e.verticalCenter)
+        f |= Primitive::VCenter;
+    if (e.wordWrap)
+        f |= Primitive::WordWrap;
+    if (e.charWrap)
+        f |= Primitive::CharWrap | Primitive::WordWrap;
+    return f;
+}
+
+const Element* subReportOf(const Band& band)
+{
+    for (const auto& e : band.elements)
+        if (e->kind == ElementKind::SubReport && e->visible)
+            return e.get();
+    return nullptr;
+}
+
+} // namespace
+
+LayoutPass::LayoutPass(Report& report, Document& document)
+    : report_(report), doc_(document), page_(report.design().page)
+{
+}
+
+void LayoutPass::run()
+{
+    ReportDesign& d = report_.design();
+    Pipeline* main = report_.pipeline(d.pipeline);
+    if (!main)
+        throw ReportError(QStringLiteral("O pipeline '%1' do relatório não foi ligado").arg(d.pipeline));
+    for (Group& g : d.groups) {
+        Pipeline* gp = g.pipeline.isEmpty() ? main : report_.pipeline(g.pipeline);
+        if (!gp)
+            throw ReportError(QStringLiteral("O pipeline '%1' do grupo '%2' não foi ligado").arg(g.pipeline, g.name));
+        groups_.push_back({&g, gp, {}, false});
+    }
+    limit_ = page_.heightMm - page_.marginBottomMm - (d.pageFooter ? d.pageFooter->heightMm : 0.0);
+
+    startPage();
+    if (d.title)
+        printBand(*d.title);
+    const int n = static_cast<int>(groups_.size());
+    if (main->active() && main->first()) {
+        bool firstRow = true;
+        int prevRow = main->recNo();
+        do {
+            int level = 0;
+            if (!firstRow) {
+                level = n;
+                for (int i = 0; i < n; ++i) {
+                    if (groups_[i].pipeline->field(groups_[i].group->breakField) != groups_[i].value) {
+                        level = i;
+                        break;
+                    }
+                }
+                if (level < n)
+                    printGroupFooters(level, *main, prevRow);
+            }
+            for (int i = level; i < n; ++i) {
+                OpenGroup& g = groups_[i];
+                if (g.group->newPage && bodyPrinted_)
+                    pageBreak();
+                g.value = g.pipeline->field(g.group->breakField);
+                printBand(g.group->header);
+                g.open = true;
+            }
+            printBand(d.detail);
+            prevRow = main->recNo();
+            firstRow = false;
+        } while (main->next());
+        printGroupFooters(0, *main, prevRow);
+    }
+    if (d.summary)
+        printBand(*d.summary);
+    endPage();
+}
+
+void LayoutPass::printGroupFooters(int fromLevel, Pipeline& main, int lastRow)
+{
+    // Footers see the last row of their group, as the report's readers expect.
+    const int current = main.recNo();
+    const bool move = current != lastRow;
+    if (move)
+        main.moveTo(lastRow);
+    for (int i = static_cast<int>(groups_.size()) - 1; i >= fromLevel; --i) {
+        if (groups_[i].open)
+            printBand(groups_[i].group->footer);
+        groups_[i].open = false;
+    }
+    if (move)
+        main.moveTo(current);
+}
+
+void LayoutPass::startPage()
+{
+    doc_.newPage();
+    ++report_.pageNo_;
+    pageOpen_ = true;
+    bodyPrinted_ = false;
+    y_ = page_.marginTopMm;
+    ReportDesign& d = report_.design();
+    if (d.pageHeader)
+        printFixedBand(*d.pageHeader);
+    // A group running on from the previous page shows its header again.
+    for (OpenGroup& g : groups_) {
+        if (!g.open || !g.group->reprintHeader)
+            continue;
+        report_.reprinting_ = true;
+        try {
+            printFixedBand(g.group->header);
+        } catch (...) {
+            report_.reprinting_ = false;
+            throw;
+        }
+        report_.reprinting_ = false;
+    }
+    bodyTop_ = y_;
+    bodyPrinted_ = false;
+}
+
+void LayoutPass::endPage()
+{
+    if (!pageOpen_)
+        return;
+    ReportDesign& d = report_.design();
+    if (d.pageFooter) {
+        y_ = page_.heightMm - page_.marginBottomMm - d.pageFooter->heightMm;
+        printFixedBand(*d.pageFooter);
+    }
+    pageOpen_ = false;
+}
+
+void LayoutPass::pageBreak()
+{
+    endPage();
+    startPage();
+}
+
+bool LayoutPass::fits(double height) const
+{
+    // A band taller than an empty page prints there anyway (clipped by the
+    // paper) instead of breaking pages forever.
+    return y_ + height <= limit_ + kEpsilon || y_ <= bodyTop_ + kEpsilon;
+}
+
+void LayoutPass::printBand(Band& band)
+{
+    if (band.dynamicHeight && subReportOf(band))
+        printDynamicBand(band);
+    else
+        printFixedBand(band);
+}
+
+void LayoutPass::printFixedBand(Band& band)
+{
+    const bool body = band.kind != BandKind::PageHeader && band.kind != BandKind::PageFooter;
+    if (body && pageOpen_ && !fits(band.heightMm))
+        pageBreak();
+    report_.fire(band.beforePrint);
+    if (band.visible) {
+        record(band, y_, band.heightMm);
+        y_ += band.heightMm;
+        if (body)
+            bodyPrinted_ = true;
+    }
+    report_.fire(band.afterPrint);
+}
+
+void LayoutPass::printDynamicBand(Band& band)
+{
+    const Element* sub = subReportOf(band);
+    const double below = std::max(0.0, band.heightMm - (sub->topMm + sub->heightMm));
+    if (!fits(sub->topMm + below))
+        pageBreak();
+    report_.fire(band.beforePrint);
+    if (band.visible) {
+        const double top = y_;
+        // Elements other than the sub-report print once, at the band's start.
+        record(band, top, band.heightMm);
+        bodyPrinted_ = true;
+        // Re-resolve: a handler may have hidden the sub-report.
+        if (const Element* s = subReportOf(band)) {
+            y_ = top + s->topMm;
+            printChild(*s->childReport, y_);
+        } else {
+            y_ = top + band.heightMm - below;
+        }
+        y_ += below;
+    }
+    report_.fire(band.afterPrint);
+}
+
+void LayoutPass::printChild(ReportDesign& child, double startY)
+{
+    y_ = startY;
+    if (child.title)
+        printFixedBand(*child.title);
+    Pipeline* p = report_.pipeline(child.pipeline);
+    if (!p)
+        throw ReportError(QStringLiteral("O pipeline '%1' do sub-relatório não foi ligado").arg(child.pipeline));
+    if (p->active() && p->first()) {
+        do {
+            if (!fits(child.detail.heightMm)) {
+                // The page break may run handlers that re-open the child's data
+                // (a reprinted group header): continue from this very row.
+                const int row = p->recNo();
+                pageBreak();
+                p->moveTo(row);
+                if (p->eof())
+                    break;
+            }
+            printFixedBand(child.detail);
+        } while (p->next());
+    }
+    if (child.summary)
+        printFixedBand(*child.summary);
+}
+
+void LayoutPass::record(const Band& band, double top, double height)
+{
+    for (const auto& e : band.elements)
+        if (e->visible && e->kind != ElementKind::SubReport)
+            recordElement(*e, top, height);
+}
+
+void LayoutPass::recordElement(const Element& e, double top, double bandHeight)
+{
+    const double left = page_.marginLeftMm;
+    const double bandWidth = page_.printableWidthMm();
+    double x = left + e.leftMm;
+    double y = top + e.topMm;
+    double w = e.widthMm;
+    double h = e.heightMm;
+
+    Primitive p;
+    switch (e.kind) {
+    case ElementKind::DataText:
+    case ElementKind::Label:
+    case ElementKind::SystemVariable: {
+        if (!e.transparent) {
+            Primitive bg;
+            bg.kind = Primitive::Rect;
+            bg.flags = Primitive::Fill;
+            bg.text = e.backgroundColor.rgba();
+            bg.x = static_cast<float>(x);
+            bg.y = static_cast<float>(y);
+            bg.w = static_cast<float>(w);
+            bg.h = static_cast<float>(h);
+            doc_.add(bg);
+        }
+        p.kind = Primitive::Text;
+        p.flags = textFlags(e);
+        p.style = doc_.fontId(e.font);
+        if (e.kind == ElementKind::SystemVariable) {
+            switch (e.variable) {
+            case SystemVariableKind::PrintDateTime: p.flags |= Primitive::VarPrintDateTime; break;
+            case SystemVariableKind::PageNumber: p.flags |= Primitive::VarPageNumber; break;
+            case SystemVariableKind::PageCount: p.flags |= Primitive::VarPageCount; break;
+            case SystemVariableKind::PageNoDesc: p.flags |= Primitive::VarPageNoDesc; break;
+            }
+            p.text = doc_.stringId(e.displayFormat);
+        } else {
+            const QString text = e.kind == ElementKind::Label ? e.caption : report_.elementText(e);
+            if (text.isEmpty())
+                return;
+            p.text = doc_.stringId(normaliseBreaks(text));
+        }
+        break;
+    }
+    case ElementKind::Line: {
+        if (e.parentWidth) {
+            x = left;
+            w = bandWidth;
+        }
+        if (e.parentHeight) {
+            y = top;
+            h = bandHeight;
+        }
+        const double weight = pointsToMm(e.weightPt);
+        p.kind = Primitive::Line;
+        p.style = doc_.penId(e.penColor.rgba(), static_cast<float>(weight));
+        // The stroke lies inside the element's box, against the chosen edge.
+        switch (e.edge) {
+        case LineEdge::Top: y += weight / 2; h = 0; break;
+        case LineEdge::Bottom: y += h - weight / 2; h = 0; break;
+        case LineEdge::Left: x += weight / 2; w = 0; break;
+        case LineEdge::Right: x += w - weight / 2; w = 0; break;
+        }
+        break;
+    }
+    case ElementKind::Shape: {
+        p.kind = Primitive::Rect;
+        const double pen = pointsToMm(e.penWidthPt);
+        if (e.filled) {
+            p.flags |= Primitive::Fill;
+            p.text = e.fillColor.rgba();
+        }
+        if (pen > 0) {
+            p.flags |= Primitive::Stroke;
+            p.style = doc_.penId(e.penColor.rgba(), static_cast<float>(pen));
+            x += pen / 2;
+            y += pen / 2;
+            w = std::max(0.0, w - pen);
+            h = std::max(0.0, h - pen);
+        }
+        break;
+    }
+    case ElementKind::SubReport:
+        return;
+    }
+    p.x = static_cast<float>(x);
+    p.y = static_cast<float>(y);
+    p.w = static_cast<float>(w);
+    p.h = static_cast<float>(h);
+    doc_.add(p);
+}
+
+} // namespace kavro::report

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/report/design.h"
+
+#include <QVariant>
+#include <vector>
+
+namespace kavro::report {
+
+class Document;
+class Pipeline;
+class Report;
+
+// The one layout pass: walks the main pipeline, breaks groups and pages,
+// fires band handlers and records every page into a Document.
+class LayoutPass {
+public:
+    LayoutPass(Report& report, Document& document);
+    void run();
+
+private:
+    struct OpenGroup {
+        Group* group = nullptr;
+        Pipeline* pipeline = nullptr;
+        QVariant value;
+        bool open = false;
+    };
+
+    void startPage();
+    void endPage();
+    void pageBreak();
+    bool fits(double height) const;
+    void printFixedBand(Band& band);
+    void printDynamicBand(Band& band);
+    void printBand(Band& band);
+    void printChild(ReportDesign& child, double startY);
+    void record(const Band& band, double top, double height);
+    void recordElement(const Element& e, double top, double bandHeight);
+    void printGroupFooters(int fromLevel, Pipeline& main, int lastRow);
+
+    Report& report_;
+    Document& doc_;
+    const PageSetup& page_;
+    std::vector<OpenGroup> groups_;
+    double y_ = 0;
+    double bodyTop_ = 0;   // y just below the page header and reprinted group headers
+    double limit_ = 0;     // y where the page footer starts
+    bool pageOpen_ = false;
+    bool bodyPrinted_ = false;
+};
+
+} // namespace kavro::report

@@ -1,0 +1,99 @@
+#include "platform/report/printer_device.h"
+
+#include "platform/report/document.h"
+#include "platform/report/report_error.h"
+
+#include <QCoreApplication>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace kavro::report {
+
+namespace {
+
+class ProgressBox : public PrintProgress {
+public:
+    ProgressBox(int pageCount, QWidget* parent)
+        : box_(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, pageCount, parent)
+    {
+        box_.setWindowTitle(QStringLiteral("Impressão"));
+        box_.setWindowModality(Qt::WindowModal);
+        box_.setMinimumDuration(0);
+    }
+    void setPage(int pageNo, int pageCount) override
+    {
+        box_.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(pageNo).arg(pageCount));
+        box_.setValue(pageNo - 1);
+        QCoreApplication::processEvents();
+    }
+    bool cancelled() const override { return box_.wasCanceled(); }
+
+private:
+    QProgressDialog box_;
+};
+
+} // namespace
+
+bool StandardPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<PrintProgress> StandardPrintDialogProvider::createProgress(int pageCount, QWidget* parent)
+{
+    return std::make_unique<ProgressBox>(pageCount, parent);
+}
+
+PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.documentName());
+    printer.setFullPage(true);
+    const QSizeF size = document.pageSizeMm();
+    const QPageSize pageSize(size.width() <= size.height() ? size : size.transposed(), QPageSize::Millimeter);
+    printer.setPageLayout(QPageLayout(pageSize,
+                                      size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setFromTo(1, std::max(1, document.pageCount()));
+    if (document.pageCount() == 0 || !dialogs.execPrintDialog(printer, document.pageCount(), parent))
+        return PrintResult::Cancelled;
+
+    int from = 1;
+    int to = document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    if (from > to)
+        return PrintResult::Cancelled;
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em '%1'").arg(printer.printerName()));
+    auto progress = dialogs.createProgress(to - from + 1, parent);
+    for (int page = from; page <= to; ++page) {
+        if (progress) {
+            progress->setPage(page - from + 1, to - from + 1);
+            if (progress->cancelled()) {
+                printer.abort();
+                painter.end();
+                return PrintResult::Aborted;
+            }
+        }
+        if (page > from)
+            printer.newPage();
+        document.paintPage(page - 1, painter);
+    }
+    painter.end();
+    return PrintResult::Printed;
+}
+
+} // namespace kavro::report

@@ -1,0 +1,254 @@
+#include "platform/report/report_viewer.h"
+
+#include "platform/report/document.h"
+#include "platform/report/printer_device.h"
+#include "platform/report/report.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace kavro::report {
+
+namespace {
+constexpr int kLineIncrement = 20;
+}
+
+struct ReportViewer::Private {
+    QPointer<Report> report;
+    std::shared_ptr<Document> document;
+    int page = 0; // 0-based
+    ZoomSetting zoomSetting = ZoomSetting::PageWidth;
+    int percentage = 100;
+    int deadSpace = 30;
+    QColor pageColor = Qt::white;
+    QColor background = QColor(0x80, 0x80, 0x80);
+    QString status;
+};
+
+ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent), d(std::make_unique<Private>())
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    horizontalScrollBar()->setSingleStep(kLineIncrement);
+    verticalScrollBar()->setSingleStep(kLineIncrement);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+ReportViewer::~ReportViewer()
+{
+    if (d->report && d->report->viewer() == this)
+        d->report->attachViewer(nullptr);
+}
+
+void ReportViewer::setReport(Report* report)
+{
+    if (d->report == report)
+        return;
+    if (d->report && d->report->viewer() == this)
+        d->report->attachViewer(nullptr);
+    d->report = report;
+    if (report) {
+        report->attachViewer(this);
+        if (report->document())
+            documentArrived(report->document());
+    }
+}
+
+Report* ReportViewer::report() const
+{
+    return d->report;
+}
+
+void ReportViewer::setDocument(std::shared_ptr<Document> document)
+{
+    documentArrived(std::move(document));
+}
+
+std::shared_ptr<Document> ReportViewer::document() const
+{
+    return d->document;
+}
+
+void ReportViewer::documentArrived(std::shared_ptr<Document> document)
+{
+    d->document = std::move(document);
+    d->page = 0;
+    updateGeometry_();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    emit pageChanged();
+    setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(1).arg(pageCount())
+                              : QStringLiteral("Relatório sem páginas"));
+}
+
+void ReportViewer::setStatus(const QString& text)
+{
+    if (d->status == text)
+        return;
+    d->status = text;
+    emit statusChanged();
+}
+
+QString ReportViewer::status() const
+{
+    return d->status;
+}
+
+int ReportViewer::pageCount() const
+{
+    return d->document ? d->document->pageCount() : 0;
+}
+
+int ReportViewer::absolutePageNo() const
+{
+    return pageCount() > 0 ? d->page + 1 : 0;
+}
+
+void ReportViewer::gotoPage(int pageNo)
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    const int target = std::clamp(pageNo, 1, count) - 1;
+    if (target == d->page)
+        return;
+    d->page = target;
+    viewport()->update();
+    emit pageChanged();
+    setStatus(QStringLiteral("Página %1 de %2").arg(target + 1).arg(count));
+}
+
+void ReportViewer::firstPage() { gotoPage(1); }
+void ReportViewer::priorPage() { gotoPage(absolutePageNo() - 1); }
+void ReportViewer::nextPage() { gotoPage(absolutePageNo() + 1); }
+void ReportViewer::lastPage() { gotoPage(pageCount()); }
+
+ZoomSetting ReportViewer::zoomSetting() const
+{
+    return d->zoomSetting;
+}
+
+void ReportViewer::setZoomSetting(ZoomSetting setting)
+{
+    d->zoomSetting = setting;
+    updateGeometry_();
+    viewport()->update();
+}
+
+void ReportViewer::setZoomPercentage(int percent)
+{
+    d->percentage = std::clamp(percent, 1, 1000);
+    setZoomSetting(ZoomSetting::Percentage);
+}
+
+int ReportViewer::zoomPercentage() const
+{
+    const QSizeF mm = d->document ? d->document->pageSizeMm() : QSizeF(297, 210);
+    const double pxPerMm = viewport()->logicalDpiX() / 25.4;
+    const double availW = std::max(1, viewport()->width() - 2 * d->deadSpace);
+    const double availH = std::max(1, viewport()->height() - 2 * d->deadSpace);
+    const double fitW = availW / (mm.width() * pxPerMm) * 100.0;
+    const double fitH = availH / (mm.height() * pxPerMm) * 100.0;
+    switch (d->zoomSetting) {
+    case ZoomSetting::PageWidth: return std::max(1, static_cast<int>(fitW));
+    case ZoomSetting::WholePage: return std::max(1, static_cast<int>(std::min(fitW, fitH)));
+    case ZoomSetting::Percentage: break;
+    }
+    return d->percentage;
+}
+
+void ReportViewer::setDeadSpace(int pixels)
+{
+    d->deadSpace = std::max(0, pixels);
+    updateGeometry_();
+    viewport()->update();
+}
+
+int ReportViewer::deadSpace() const { return d->deadSpace; }
+
+void ReportViewer::setPageColor(const QColor& c)
+{
+    d->pageColor = c;
+    viewport()->update();
+}
+
+void ReportViewer::setBackgroundColor(const QColor& c)
+{
+    d->background = c;
+    viewport()->update();
+}
+
+void ReportViewer::updateGeometry_()
+{
+    const QSizeF mm = d->document ? d->document->pageSizeMm() : QSizeF(0, 0);
+    const double scale = viewport()->logicalDpiX() / 25.4 * zoomPercentage() / 100.0;
+    const int contentW = static_cast<int>(mm.width() * scale) + 2 * d->deadSpace;
+    const int contentH = static_cast<int>(mm.height() * scale) + 2 * d->deadSpace;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, contentW - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    v->setRange(0, std::max(0, contentH - viewport()->height()));
+    v->setPageStep(viewport()->height());
+}
+
+int ReportViewer::verticalPosition() const { return verticalScrollBar()->value(); }
+void ReportViewer::setVerticalPosition(int pos) { verticalScrollBar()->setValue(pos); }
+int ReportViewer::verticalIncrement() const { return verticalScrollBar()->singleStep(); }
+int ReportViewer::verticalRange() const { return verticalScrollBar()->maximum() + viewport()->height(); }
+int ReportViewer::clientHeight() const { return viewport()->height(); }
+int ReportViewer::horizontalPosition() const { return horizontalScrollBar()->value(); }
+void ReportViewer::setHorizontalPosition(int pos) { horizontalScrollBar()->setValue(pos); }
+int ReportViewer::horizontalIncrement() const { return horizontalScrollBar()->singleStep(); }
+int ReportViewer::horizontalRange() const { return horizontalScrollBar()->maximum() + viewport()->width(); }
+int ReportViewer::clientWidth() const { return viewport()->width(); }
+
+bool ReportViewer::print()
+{
+    if (!d->document || d->document->pageCount() == 0)
+        return false;
+    auto dialogs = d->report ? d->report->printDialogProvider() : std::make_shared<StandardPrintDialogProvider>();
+    return printDocument(*d->document, *dialogs, this) == PrintResult::Printed;
+}
+
+void ReportViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), d->background);
+    if (!d->document || pageCount() == 0)
+        return;
+    const QSizeF mm = d->document->pageSizeMm();
+    const double zoom = zoomPercentage() / 100.0;
+    const double scale = viewport()->logicalDpiX() / 25.4 * zoom;
+    const double pageW = mm.width() * scale;
+    const double pageH = mm.height() * scale;
+    double x = d->deadSpace - horizontalScrollBar()->value();
+    if (pageW + 2 * d->deadSpace < viewport()->width())
+        x = (viewport()->width() - pageW) / 2.0;
+    const double y = d->deadSpace - verticalScrollBar()->value();
+    const QRectF pageRect(x, y, pageW, pageH);
+    painter.fillRect(pageRect.translated(3, 3), QColor(0, 0, 0, 90));
+    painter.fillRect(pageRect, d->pageColor);
+    painter.save();
+    painter.setClipRect(pageRect);
+    painter.translate(x, y);
+    painter.scale(zoom, zoom);
+    d->document->paintPage(d->page, painter);
+    painter.restore();
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateGeometry_();
+}
+
+void ReportViewer::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+} // namespace kavro::report
