@@ -1,0 +1,45 @@
+// kavro-r213: command-line tool of the R213 module (demo database, report data).
+
+#include "tools/cli/commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+void printUsage(FILE* out)
+{
+    std::fprintf(out, "usage:\n");
+    for (const kavro::cli::Command& c : kavro::cli::kCommands)
+        std::fprintf(out, "  kavro-r213 %s\n", c.usage);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        printUsage(args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    for (const kavro::cli::Command& c : kavro::cli::kCommands) {
+        if (args[0] != QLatin1String(c.name))
+            continue;
+        try {
+            return c.run(args.mid(1));
+        } catch (const std::exception& e) {
+            // one line: embedded line breaks of database messages are flattened
+            QString msg = QString::fromUtf8(e.what()).simplified();
+            std::fprintf(stderr, "kavro-r213 %s: %s\n", c.name, msg.toUtf8().constData());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "kavro-r213: unknown command '%s'\n", args[0].toUtf8().constData());
+    printUsage(stderr);
+    return 2;
+}
