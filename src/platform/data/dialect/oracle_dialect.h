@@ -18,6 +18,9 @@ namespace kavro::data::dialect {
 struct Translation {
     QStringList statements;
     bool block = false;
+    // The text carries a password (SET ROLE ... IDENTIFIED BY): never put this
+    // statement, before or after translation, into an error text or a log.
+    bool secret = false;
 };
 
 // Token-level rewrite of one Oracle statement or one BEGIN ... END; block.

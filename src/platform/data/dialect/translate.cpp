@@ -1,0 +1,519 @@
+// The Oracle-to-SQLite statement rewrite: a pass over tokens, so that strings,
+// quoted names and comments are copied as they stand.
+
+#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/dialect/sql_tokens.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace kavro::data::dialect {
+namespace {
+
+using detail::Token;
+using detail::TokenKind;
+using Tokens = std::vector<Token>;
+
+bool isSchema(const Token& t)
+{
+    static const QStringList schemas = {QStringLiteral("KAVRO"), QStringLiteral("KAVRO_FIS"),
+                                        QStringLiteral("KAVRO_VEN"), QStringLiteral("KAVRO_PCP"),
+                                        QStringLiteral("KAVRO_PEC")};
+    return t.kind == TokenKind::Word && schemas.contains(t.text, Qt::CaseInsensitive);
+}
+
+// Words that can stand before "(" without naming a function.
+bool isKeyword(const Token& t)
+{
+    static const QStringList words = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ON", "AS", "BY", "WHEN", "THEN",
+        "ELSE", "CASE", "END", "VALUES", "SET", "IS", "LIKE", "BETWEEN", "DISTINCT", "ALL", "UNION",
+        "INTERSECT", "MINUS", "EXCEPT", "HAVING", "INTO", "OVER", "USING", "JOIN", "PARTITION", "ORDER",
+        "GROUP", "RETURNING", "WITH", "ANY", "SOME", "PRIOR", "ESCAPE", "INSERT", "UPDATE", "DELETE"};
+    return t.kind == TokenKind::Word && words.contains(t.text, Qt::CaseInsensitive);
+}
+
+bool isNamePart(const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName; }
+
+Token word(const QString& text) { return {TokenKind::Word, text}; }
+Token symbol(const QString& text) { return {TokenKind::Symbol, text}; }
+Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
+
+std::vector<int> significantIndexes(const Tokens& toks)
+{
+    std::vector<int> sig;
+    for (int i = 0; i < static_cast<int>(toks.size()); ++i)
+        if (toks[static_cast<std::size_t>(i)].significant())
+            sig.push_back(i);
+    return sig;
+}
+
+QString joinTokens(const Tokens& toks, std::size_t from = 0, std::size_t to = SIZE_MAX)
+{
+    QString out;
+    for (std::size_t i = from; i < std::min(to, toks.size()); ++i)
+        out += toks[i].text;
+    return out;
+}
+
+QString quoteLiteral(QString s) { return u'\'' + s.replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// The registered function a package member or schema function becomes:
+// KAVRO.PKG_KAVRO.Get_Empresa -> PKG_KAVRO_GET_EMPRESA.
+QString functionName(const std::vector<const Token*>& parts)
+{
+    QStringList names;
+    for (std::size_t i = isSchema(*parts.front()) && parts.size() > 1 ? 1 : 0; i < parts.size(); ++i) {
+        const Token& p = *parts[i];
+        names << (p.kind == TokenKind::QuotedName ? p.text.mid(1, p.text.size() - 2) : p.text.toUpper());
+    }
+    return names.join(u'_');
+}
+
+// A statement's tokens with the positions of its significant ones.
+struct Statement {
+    Tokens toks;
+    std::vector<int> sig;
+
+    explicit Statement(Tokens t) : toks(std::move(t)), sig(significantIndexes(toks)) {}
+    int count() const { return static_cast<int>(sig.size()); }
+    const Token& at(int s) const { return toks[static_cast<std::size_t>(sig[static_cast<std::size_t>(s)])]; }
+    bool is(int s, const char* text) const { return s >= 0 && s < count() && at(s).is(QLatin1StringView(text)); }
+
+    int matchForward(int s) const
+    {
+        int depth = 0;
+        for (int k = s; k < count(); ++k) {
+            if (is(k, "("))
+                ++depth;
+            else if (is(k, ")") && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+    int matchBackward(int s) const
+    {
+        int depth = 0;
+        for (int k = s; k >= 0; --k) {
+            if (is(k, ")"))
+                ++depth;
+            else if (is(k, "(") && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+    int caseForward(int s) const
+    {
+        int depth = 0;
+        for (int k = s; k < count(); ++k) {
+            if (is(k, "CASE"))
+                ++depth;
+            else if (is(k, "END") && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+    int caseBackward(int s) const
+    {
+        int depth = 0;
+        for (int k = s; k >= 0; --k) {
+            if (is(k, "END"))
+                ++depth;
+            else if (is(k, "CASE") && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+};
+
+// Per paren depth, whether the tokens stand in a select list; used to give a
+// bare pseudo-column the column name Oracle would report for it.
+class ClauseTracker {
+public:
+    void feed(const Token& t)
+    {
+        if (t.is(QLatin1StringView("("))) {
+            m_selectList.push_back(false);
+        } else if (t.is(QLatin1StringView(")"))) {
+            if (m_selectList.size() > 1)
+                m_selectList.pop_back();
+        } else if (t.kind == TokenKind::Word) {
+            if (t.is(QLatin1StringView("SELECT")))
+                m_selectList.back() = true;
+            else if (!t.is(QLatin1StringView("DISTINCT")) && !t.is(QLatin1StringView("ALL")) && isKeyword(t))
+                m_selectList.back() = false;
+        }
+    }
+    bool inSelectList() const { return m_selectList.back(); }
+
+private:
+    std::vector<bool> m_selectList{false};
+};
+
+// Schema prefixes, package members, schema functions, user and SYSDATE.
+Tokens rewriteNames(const Tokens& in)
+{
+    Tokens out;
+    ClauseTracker clause;
+    std::size_t prevIndex = SIZE_MAX;  // last significant token of `out`
+    auto put = [&](Token t) {
+        if (t.significant()) {
+            clause.feed(t);
+            prevIndex = out.size();
+        }
+        out.push_back(std::move(t));
+    };
+    auto nextSignificant = [&](std::size_t from) {
+        while (from < in.size() && !in[from].significant())
+            ++from;
+        return from;
+    };
+
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const Token& t = in[i];
+        const Token* prevSig = prevIndex == SIZE_MAX ? nullptr : &out[prevIndex];
+        const bool chainStart = isNamePart(t) && !(prevSig && prevSig->is(QLatin1StringView(".")));
+        if (!chainStart) {
+            put(t);
+            ++i;
+            continue;
+        }
+        std::vector<const Token*> parts{&t};
+        std::size_t last = i;
+        for (;;) {
+            const std::size_t dot = nextSignificant(last + 1);
+            if (dot >= in.size() || !in[dot].is(QLatin1StringView(".")))
+                break;
+            const std::size_t part = nextSignificant(dot + 1);
+            if (part >= in.size() || !isNamePart(in[part]))
+                break;
+            parts.push_back(&in[part]);
+            last = part;
+        }
+        const std::size_t after = nextSignificant(last + 1);
+        const bool call = after < in.size() && in[after].is(QLatin1StringView("("));
+        const bool endsItem = after >= in.size() || in[after].is(QLatin1StringView(","))
+            || in[after].is(QLatin1StringView("FROM"));
+        const bool startsItem = prevSig && (prevSig->is(QLatin1StringView("SELECT"))
+                                            || prevSig->is(QLatin1StringView("DISTINCT"))
+                                            || prevSig->is(QLatin1StringView(",")));
+        const bool bareSelectItem = !call && endsItem && startsItem && clause.inSelectList();
+
+        QString function;
+        QString oracleName;  // column name Oracle reports for a bare item
+        bool addParens = false;
+        if (parts.size() >= 3 && isSchema(t)) {
+            function = functionName(parts);
+            addParens = !call;
+            for (const Token* p : parts)
+                oracleName += (oracleName.isEmpty() ? QString() : QStringLiteral(".")) + p->text.toUpper();
+        } else if (parts.size() == 2 && isSchema(t)) {
+            if (call) {
+                function = functionName(parts);
+            } else {  // a table: the SQLite file holds the bare names
+                put(*parts[1]);
+                i = last + 1;
+                continue;
+            }
+        } else if (parts.size() == 2 && call && t.kind == TokenKind::Word) {
+            function = functionName(parts);  // package.member(...) without schema
+        } else if (parts.size() == 1 && !call && t.kind == TokenKind::Word
+                   && (t.is(QLatin1StringView("USER")) || t.is(QLatin1StringView("SYSDATE")))) {
+            function = t.text.toUpper();
+            oracleName = function;
+            addParens = true;
+        }
+        if (function.isEmpty()) {
+            put(t);
+            ++i;
+            continue;
+        }
+        put(word(function));
+        if (addParens) {
+            put(symbol(QStringLiteral("(")));
+            put(symbol(QStringLiteral(")")));
+        }
+        if (bareSelectItem && !oracleName.isEmpty()) {
+            put(space());
+            put(word(QStringLiteral("AS")));
+            put(space());
+            put({TokenKind::QuotedName, u'"' + oracleName + u'"'});
+        }
+        i = last + 1;
+    }
+    return out;
+}
+
+// DELETE name WHERE ... -> DELETE FROM name WHERE ...
+void addDeleteFrom(Tokens& toks)
+{
+    const std::vector<int> sig = significantIndexes(toks);
+    if (sig.size() >= 2 && toks[static_cast<std::size_t>(sig[0])].is(QLatin1StringView("DELETE"))
+        && !toks[static_cast<std::size_t>(sig[1])].is(QLatin1StringView("FROM"))) {
+        const auto at = toks.begin() + sig[0] + 1;
+        toks.insert(at, {space(), word(QStringLiteral("FROM"))});
+    }
+}
+
+bool endsOperand(const Token& t)
+{
+    switch (t.kind) {
+    case TokenKind::QuotedName:
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Parameter:
+        return true;
+    case TokenKind::Word:
+        return !isKeyword(t) || t.is(QLatin1StringView("END"));
+    case TokenKind::Symbol:
+        return t.is(QLatin1StringView(")"));
+    default:
+        return false;
+    }
+}
+
+// Start (significant index) of the operand that ends at s, or -1.
+int operandStart(const Statement& st, int s)
+{
+    if (s < 0)
+        return -1;
+    const Token& t = st.at(s);
+    int start = -1;
+    if (t.is(QLatin1StringView(")"))) {
+        const int open = st.matchBackward(s);
+        if (open < 0)
+            return -1;
+        start = open;
+        if (open > 0 && st.at(open - 1).kind == TokenKind::Word && !isKeyword(st.at(open - 1))) {
+            start = open - 1;
+            while (start >= 2 && st.is(start - 1, ".") && isNamePart(st.at(start - 2)))
+                start -= 2;
+        } else if (open > 1 && st.is(open - 1, "OVER") && st.is(open - 2, ")")) {
+            start = operandStart(st, open - 2);
+            if (start < 0)
+                return -1;
+        }
+    } else if (t.is(QLatin1StringView("END"))) {
+        start = st.caseBackward(s);
+        if (start < 0)
+            return -1;
+    } else if (isNamePart(t)) {
+        start = s;
+        while (start >= 2 && st.is(start - 1, ".") && isNamePart(st.at(start - 2)))
+            start -= 2;
+    } else if (t.kind == TokenKind::String || t.kind == TokenKind::Number || t.kind == TokenKind::Parameter) {
+        start = s;
+    } else {
+        return -1;
+    }
+    if (start >= 1 && (st.is(start - 1, "-") || st.is(start - 1, "+")) && (start < 2 || !endsOperand(st.at(start - 2))))
+        start -= 1;
+    return start;
+}
+
+// End (significant index) of the operand that starts at s, or -1.
+int operandEnd(const Statement& st, int s)
+{
+    if (s >= st.count())
+        return -1;
+    if (st.is(s, "-") || st.is(s, "+"))
+        ++s;
+    if (s >= st.count())
+        return -1;
+    const Token& t = st.at(s);
+    if (t.is(QLatin1StringView("(")))
+        return st.matchForward(s);
+    if (t.is(QLatin1StringView("CASE")))
+        return st.caseForward(s);
+    if (isNamePart(t)) {
+        int end = s;
+        while (st.is(end + 1, ".") && end + 2 < st.count() && isNamePart(st.at(end + 2)))
+            end += 2;
+        if (st.is(end + 1, "(")) {
+            end = st.matchForward(end + 1);
+            if (end < 0)
+                return -1;
+            if (st.is(end + 1, "OVER") && st.is(end + 2, "("))
+                end = st.matchForward(end + 2);
+        }
+        return end;
+    }
+    if (t.kind == TokenKind::String || t.kind == TokenKind::Number || t.kind == TokenKind::Parameter)
+        return s;
+    return -1;
+}
+
+// Oracle's || takes NULL as the empty text: every operand that is not a
+// string literal goes through ORA_TEXT. SQLite's || binds tighter than any
+// other binary operator, so its operands are exactly these primaries.
+QString emitWithConcat(const Tokens& toks)
+{
+    const Statement st(toks);
+    std::set<std::pair<int, int>> spans;
+    for (int s = 0; s < st.count(); ++s) {
+        if (!st.is(s, "||"))
+            continue;
+        const int ls = operandStart(st, s - 1);
+        if (ls >= 0 && !(ls == s - 1 && st.at(ls).kind == TokenKind::String))
+            spans.insert({ls, s - 1});
+        const int re = operandEnd(st, s + 1);
+        if (re >= 0 && !(re == s + 1 && st.at(re).kind == TokenKind::String))
+            spans.insert({s + 1, re});
+    }
+    if (spans.empty())
+        return joinTokens(toks);
+
+    std::vector<QString> prefix(toks.size()), suffix(toks.size());
+    std::vector<std::pair<int, int>> ordered(spans.begin(), spans.end());
+    std::sort(ordered.begin(), ordered.end(), [](auto a, auto b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    for (auto [from, to] : ordered)
+        prefix[static_cast<std::size_t>(st.sig[static_cast<std::size_t>(from)])] += QStringLiteral("ORA_TEXT(");
+    std::sort(ordered.begin(), ordered.end(), [](auto a, auto b) {
+        return a.second != b.second ? a.second < b.second : a.first > b.first;
+    });
+    for (auto [from, to] : ordered)
+        suffix[static_cast<std::size_t>(st.sig[static_cast<std::size_t>(to)])] += u')';
+    QString out;
+    for (std::size_t i = 0; i < toks.size(); ++i)
+        out += prefix[i] + toks[i].text + suffix[i];
+    return out;
+}
+
+// A PL/SQL procedure call standing alone in a block: name[.name...][(args)].
+bool rewriteBareCall(Tokens& toks)
+{
+    const Statement st(toks);
+    if (st.count() == 0 || st.at(0).kind != TokenKind::Word || isKeyword(st.at(0)))
+        return false;
+    static const QStringList statements = {"COMMIT", "ROLLBACK", "SAVEPOINT", "NULL", "BEGIN", "END",
+                                           "DECLARE", "IF", "LOOP", "FOR", "WHILE", "RAISE", "RETURN",
+                                           "EXIT", "GOTO", "EXECUTE", "CALL", "MERGE", "CREATE", "DROP",
+                                           "ALTER", "TRUNCATE", "GRANT", "REVOKE", "LOCK", "PRAGMA",
+                                           "VACUUM", "ANALYZE", "REINDEX", "REPLACE", "ATTACH", "DETACH"};
+    if (statements.contains(st.at(0).text, Qt::CaseInsensitive))
+        return false;
+    std::vector<const Token*> parts{&st.at(0)};
+    int s = 1;
+    while (st.is(s, ".") && s + 1 < st.count() && isNamePart(st.at(s + 1))) {
+        parts.push_back(&st.at(s + 1));
+        s += 2;
+    }
+    int argsFrom = -1;
+    if (s < st.count()) {
+        if (!st.is(s, "(") || st.matchForward(s) != st.count() - 1)
+            return false;
+        argsFrom = s;
+    }
+    Tokens out;
+    out.insert(out.end(), toks.begin(), toks.begin() + st.sig[0]);  // leading comments
+    out.push_back(word(QStringLiteral("SELECT")));
+    out.push_back(space());
+    out.push_back(word(functionName(parts)));
+    if (argsFrom < 0) {
+        out.push_back(symbol(QStringLiteral("(")));
+        out.push_back(symbol(QStringLiteral(")")));
+        out.insert(out.end(), toks.begin() + st.sig.back() + 1, toks.end());
+    } else {
+        out.insert(out.end(), toks.begin() + st.sig[static_cast<std::size_t>(argsFrom)], toks.end());
+    }
+    toks = std::move(out);
+    return true;
+}
+
+QString translateStatement(Tokens toks, bool inBlock)
+{
+    bool called = inBlock && rewriteBareCall(toks);
+    Tokens named = rewriteNames(toks);
+    if (!called)
+        addDeleteFrom(named);
+    return emitWithConcat(named).trimmed();
+}
+
+// SET ROLE role [IDENTIFIED BY password] -> a call of the role check. The
+// password becomes a quoted literal, so nothing in it can change the statement.
+Translation translateSetRole(const Statement& st, const QString& original)
+{
+    Translation result;
+    result.secret = true;
+    result.statements << original;  // unknown form: SQLite reports it
+    if (st.count() < 3 || !isNamePart(st.at(2)))
+        return result;
+    const Token& roleToken = st.at(2);
+    const QString role = roleToken.kind == TokenKind::QuotedName ? roleToken.text.mid(1, roleToken.text.size() - 2)
+                                                                 : roleToken.text.toUpper();
+    int end = st.count();
+    if (st.is(end - 1, ";"))
+        --end;
+    if (end == 3) {
+        result.statements = QStringList{QStringLiteral("SELECT SET_ROLE(%1)").arg(quoteLiteral(role))};
+        return result;
+    }
+    if (end < 6 || !st.is(3, "IDENTIFIED") || !st.is(4, "BY"))
+        return result;
+    const std::size_t from = static_cast<std::size_t>(st.sig[5]);
+    const std::size_t to = static_cast<std::size_t>(st.sig[static_cast<std::size_t>(end - 1)]) + 1;
+    QString password = joinTokens(st.toks, from, to);
+    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
+        password = password.mid(1, password.size() - 2);
+    else if (std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+        return result;
+    result.statements = QStringList{
+        QStringLiteral("SELECT SET_ROLE(%1, %2)").arg(quoteLiteral(role), quoteLiteral(password))};
+    return result;
+}
+
+} // namespace
+
+Translation translate(const QString& oracleSql)
+{
+    Tokens toks = detail::tokenize(oracleSql);
+    const Statement st(toks);
+    if (st.count() == 0)
+        return {{oracleSql}, false, false};
+
+    if (st.is(0, "SET") && st.is(1, "ROLE"))
+        return translateSetRole(st, oracleSql);
+
+    const bool transactionBegin = st.count() == 1 || st.is(1, ";") || st.is(1, "TRANSACTION")
+        || st.is(1, "DEFERRED") || st.is(1, "IMMEDIATE") || st.is(1, "EXCLUSIVE");
+    if (st.is(0, "BEGIN") && !transactionBegin) {
+        int last = st.count() - 1;
+        while (last > 0 && (st.is(last, ";") || st.is(last, "/")))
+            --last;
+        if (last > 0 && st.is(last, "END")) {
+            Translation result;
+            result.block = true;
+            const std::size_t bodyEnd = static_cast<std::size_t>(st.sig[static_cast<std::size_t>(last)]);
+            Tokens piece;
+            int depth = 0;
+            auto flush = [&] {
+                const std::vector<int> sig = significantIndexes(piece);
+                const bool empty = sig.empty()
+                    || (sig.size() == 1 && piece[static_cast<std::size_t>(sig[0])].is(QLatin1StringView("NULL")));
+                if (!empty)
+                    result.statements << translateStatement(piece, true);
+                piece.clear();
+            };
+            for (std::size_t i = static_cast<std::size_t>(st.sig[0]) + 1; i < bodyEnd; ++i) {
+                const Token& t = toks[i];
+                if (t.is(QLatin1StringView("(")))
+                    ++depth;
+                else if (t.is(QLatin1StringView(")")))
+                    --depth;
+                if (depth <= 0 && t.is(QLatin1StringView(";")))
+                    flush();
+                else
+                    piece.push_back(t);
+            }
+            flush();
+            return result;
+        }
+    }
+    return {{translateStatement(std::move(toks), false)}, false, false};
+}
+
+} // namespace kavro::data::dialect
