@@ -1,1 +1,260 @@
-// placeholder
+#include "platform/data/connection.h"
+
+#include "platform/data/data_error.h"
+#include "platform/data/query.h"
+#include "platform/data/sqlite_support.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace kavro::data {
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 5000;
+// Prepared statements and rewrites kept per connection; beyond this the cache
+// starts over (a dialog uses a few dozen texts).
+constexpr qsizetype kCacheLimit = 256;
+
+QString nextQtConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kavro.data.%1").arg(++counter);
+}
+
+// The part of an Oracle connect string that is safe to show: credentials written
+// as user/password@service are dropped.
+QString shownConnectString(const QString& database)
+{
+    const qsizetype at = database.lastIndexOf(u'@');
+    if (at >= 0 && database.left(at).contains(u'/'))
+        return database.mid(at + 1);
+    return database;
+}
+
+} // namespace
+
+Connection::Connection(QObject* parent) : QObject(parent) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+int Connection::busyTimeout() const
+{
+    bool ok = false;
+    const int ms = m_params.value(QStringLiteral("BusyTimeout")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : kDefaultBusyTimeoutMs;
+}
+
+void Connection::setConnected(bool on)
+{
+    if (on)
+        open();
+    else
+        close();
+}
+
+void Connection::open()
+{
+    if (connected())
+        close();
+    if (beforeConnect)
+        beforeConnect(*this);
+
+    const QString database = m_params.value(QStringLiteral("Database"));
+    if (database.trimmed().isEmpty())
+        throw DataError(QStringLiteral("Connection '%1' has no database: its Database parameter is empty")
+                            .arg(m_connectionName));
+    if (isSqliteDatabase(database))
+        openSqlite(sqliteDatabasePath(database));
+    else
+        openOracle(database);
+    emit connectedChanged(true);
+
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Connection::openSqlite(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        throw DataError(QStringLiteral("SQLite database path is empty"));
+    if (!info.exists())
+        throw DataError(QStringLiteral("Database file '%1' does not exist").arg(path));
+    if (info.isDir())
+        throw DataError(QStringLiteral("Database file '%1' is a folder, not a database").arg(path));
+    if (!info.isReadable())
+        throw DataError(QStringLiteral("Database file '%1' cannot be read").arg(path));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        throw DataError(QStringLiteral("Qt's SQLite driver (QSQLITE) is not installed"));
+
+    m_qtConnectionName = nextQtConnectionName();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtConnectionName);
+    // A URI with mode=rw opens the existing file and never creates a new one.
+    m_db.setDatabaseName(sqliteOpenUri(path));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
+    if (!m_db.open()) {
+        const QString why = m_db.lastError().databaseText().isEmpty() ? m_db.lastError().text()
+                                                                      : m_db.lastError().databaseText();
+        dropDatabase();
+        throw DataError(QStringLiteral("Cannot open database file '%1': %2").arg(path, why));
+    }
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
+        || *static_cast<sqlite3* const*>(handle.constData()) == nullptr) {
+        dropDatabase();
+        throw DataError(QStringLiteral("Cannot open database file '%1': the SQLite driver gave no handle").arg(path));
+    }
+    m_sqlite = *static_cast<sqlite3* const*>(handle.constData());
+
+    // SQLite opens any file lazily; reading the schema here makes a file that
+    // is not a database (or is locked) fail now, naming the path.
+    const int rc = sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        QString why = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            why += QStringLiteral(" (another connection holds a lock; waited %1 ms)").arg(busyTimeout());
+        dropDatabase();
+        throw DataError(QStringLiteral("Cannot open database file '%1': %2").arg(path, why));
+    }
+
+    m_session = dialect::Session{};
+    m_session.user = userName().toUpper();
+    try {
+        dialect::install(m_sqlite, &m_session);
+    } catch (const std::exception& e) {
+        dropDatabase();
+        throw DataError(QStringLiteral("Cannot prepare database file '%1': %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    m_backend = Backend::Sqlite;
+}
+
+void Connection::openOracle(const QString& database)
+{
+    const QString shown = shownConnectString(database);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+        throw DataError(QStringLiteral(
+            "Cannot connect to '%1': the Oracle driver (Qt's QOCI plugin) is not installed. "
+            "To use the embedded database, set SERVER NAME (the Database parameter) to "
+            "sqlite:/path/to/file.db").arg(shown));
+
+    m_qtConnectionName = nextQtConnectionName();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), m_qtConnectionName);
+    m_db.setDatabaseName(database);
+    m_db.setUserName(m_params.value(QStringLiteral("User_Name")));
+    const QString password = m_params.value(QStringLiteral("Password"));
+    m_db.setPassword(password);
+    if (!m_db.open()) {
+        QString why = m_db.lastError().text();
+        if (!password.isEmpty())
+            why.replace(password, QStringLiteral("***"));
+        dropDatabase();
+        throw DataError(QStringLiteral("Cannot connect to '%1': %2").arg(shown, why));
+    }
+    m_backend = Backend::Oracle;
+}
+
+void Connection::finalizeStatements()
+{
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+}
+
+void Connection::dropDatabase()
+{
+    finalizeStatements();
+    m_sqlite = nullptr;
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+    if (!m_qtConnectionName.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_qtConnectionName);
+        m_qtConnectionName.clear();
+    }
+}
+
+void Connection::close()
+{
+    const bool was = connected();
+    dropDatabase();
+    m_backend = Backend::None;
+    m_session.empresa = QVariant();
+    if (was)
+        emit connectedChanged(false);
+}
+
+void Connection::execSQL(const QString& sql)
+{
+    Query q(this);
+    q.setSql(sql);
+    q.execSQL();
+}
+
+dialect::Translation Connection::translation(const QString& oracleSql)
+{
+    auto it = m_translations.constFind(oracleSql);
+    if (it != m_translations.constEnd())
+        return *it;
+    dialect::Translation t;
+    try {
+        t = dialect::translate(oracleSql);
+    } catch (const DataError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DataError(QString::fromUtf8(e.what()), redactSecrets(oracleSql.section(u'\n', 0, 0).trimmed(), oracleSql));
+    }
+    if (m_translations.size() >= kCacheLimit)
+        m_translations.clear();
+    m_translations.insert(oracleSql, t);
+    return t;
+}
+
+sqlite3_stmt* Connection::preparedStatement(const QString& sql)
+{
+    if (!m_sqlite)
+        throw DataError(QStringLiteral("Connection '%1' is not open").arg(m_connectionName));
+    if (sqlite3_stmt* s = m_statements.value(sql, nullptr))
+        return s;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_sqlite, utf8.constData(), int(utf8.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+        sqlite3_finalize(stmt);
+        throw DataError(why, sql.section(u'\n', 0, 0).trimmed());
+    }
+    if (!stmt)
+        throw DataError(QStringLiteral("The statement is empty"), sql.section(u'\n', 0, 0).trimmed());
+    // A second statement after the first would be ignored silently by SQLite.
+    if (tail && *tail) {
+        sqlite3_stmt* extra = nullptr;
+        const int extraRc = sqlite3_prepare_v2(m_sqlite, tail, -1, &extra, nullptr);
+        if (extra || extraRc != SQLITE_OK) {
+            sqlite3_finalize(extra);
+            sqlite3_finalize(stmt);
+            throw DataError(QStringLiteral("A query runs one statement; the text holds more than one"),
+                            sql.section(u'\n', 0, 0).trimmed());
+        }
+    }
+    if (m_statements.size() >= kCacheLimit)
+        finalizeStatements();
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+} // namespace kavro::data
