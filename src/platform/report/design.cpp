@@ -99,16 +99,16 @@ private:
     {
         PageSetup p;
         p.paperName = o.value(QLatin1String("paper")).toString(p.paperName);
-        p.widthMm = len(o, "width", p.widthMm / scale_);
-        p.heightMm = len(o, "height", p.heightMm / scale_);
+        p.widthMm = len(o, "width", p.widthMm);
+        p.heightMm = len(o, "height", p.heightMm);
         p.landscape = o.value(QLatin1String("orientation")).toString() == QLatin1String("landscape");
         if (p.landscape && p.widthMm < p.heightMm)
             std::swap(p.widthMm, p.heightMm);
         const QJsonObject m = o.value(QLatin1String("margins")).toObject();
-        p.marginLeftMm = len(m, "left", p.marginLeftMm / scale_);
-        p.marginTopMm = len(m, "top", p.marginTopMm / scale_);
-        p.marginRightMm = len(m, "right", p.marginRightMm / scale_);
-        p.marginBottomMm = len(m, "bottom", p.marginBottomMm / scale_);
+        p.marginLeftMm = len(m, "left", p.marginLeftMm);
+        p.marginTopMm = len(m, "top", p.marginTopMm);
+        p.marginRightMm = len(m, "right", p.marginRightMm);
+        p.marginBottomMm = len(m, "bottom", p.marginBottomMm);
         p.documentName = o.value(QLatin1String("documentName")).toString(p.documentName);
         if (p.widthMm <= 0 || p.heightMm <= 0 || p.printableWidthMm() <= 0 || p.printableHeightMm() <= 0)
             fail(QStringLiteral("página sem área de impressão"));

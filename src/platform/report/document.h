@@ -69,6 +69,9 @@ public:
     // The texts of a page in drawing order, variables resolved (for checks
     // and tools that want the words without painting).
     QStringList pageTexts(int index) const;
+    // The primitives of a page, and the text one of them shows there.
+    const std::vector<Primitive>& primitives(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
+    QString text(const Primitive& p, int pageIndex) const { return resolveText(p, pageIndex); }
     // Bytes held by the display lists and the string table.
     std::size_t memoryUsed() const;
 

@@ -175,7 +175,7 @@ bool LayoutPass::fits(double height) const
 
 void LayoutPass::printBand(Band& band)
 {
-    if (band.dynamicHeight && subReportOf(band))
+    if (subReportOf(band))
         printDynamicBand(band);
     else
         printFixedBand(band);
@@ -198,8 +198,11 @@ void LayoutPass::printFixedBand(Band& band)
 
 void LayoutPass::printDynamicBand(Band& band)
 {
+    // A fixed-height band keeps its height below the sub-report's rows; a
+    // dynamic one keeps only the space under the sub-report's box.
     const Element* sub = subReportOf(band);
-    const double below = std::max(0.0, band.heightMm - (sub->topMm + sub->heightMm));
+    const double below = band.dynamicHeight ? std::max(0.0, band.heightMm - (sub->topMm + sub->heightMm))
+                                            : band.heightMm - sub->topMm;
     if (!fits(sub->topMm + below))
         pageBreak();
     report_.fire(band.beforePrint);
