@@ -274,8 +274,8 @@ bool endsOperand(const Token& t)
     }
 }
 
-// Start (significant index) of the operand that ends at s, or -1.
-int operandStart(const Statement& st, int s)
+// Start (significant index) of the primary that ends at s, or -1.
+int primaryStart(const Statement& st, int s)
 {
     if (s < 0)
         return -1;
@@ -291,7 +291,7 @@ int operandStart(const Statement& st, int s)
             while (start >= 2 && st.is(start - 1, ".") && isNamePart(st.at(start - 2)))
                 start -= 2;
         } else if (open > 1 && st.is(open - 1, "OVER") && st.is(open - 2, ")")) {
-            start = operandStart(st, open - 2);
+            start = primaryStart(st, open - 2);
             if (start < 0)
                 return -1;
         }
@@ -313,8 +313,8 @@ int operandStart(const Statement& st, int s)
     return start;
 }
 
-// End (significant index) of the operand that starts at s, or -1.
-int operandEnd(const Statement& st, int s)
+// End (significant index) of the primary that starts at s, or -1.
+int primaryEnd(const Statement& st, int s)
 {
     if (s >= st.count())
         return -1;
@@ -345,9 +345,49 @@ int operandEnd(const Statement& st, int s)
     return -1;
 }
 
+bool isArithmetic(const Statement& st, int s)
+{
+    return st.is(s, "+") || st.is(s, "-") || st.is(s, "*") || st.is(s, "/");
+}
+
+// Oracle gives || the precedence of binary + and -, SQLite binds it tighter
+// than any other operator. The left operand of || is therefore everything back
+// to a lower-precedence boundary when arithmetic stands in it (a - b || c is
+// (a - b) || c), and the right operand extends over * and / (a || b * c).
+int leftOperand(const Statement& st, int s)
+{
+    const int start = primaryStart(st, s);
+    if (start < 0)
+        return -1;
+    int chainStart = start;
+    bool arithmetic = false;
+    for (;;) {
+        const int op = chainStart - 1;
+        if (op < 1 || !(isArithmetic(st, op) || st.is(op, "||")) || !endsOperand(st.at(op - 1)))
+            break;
+        const int before = primaryStart(st, op - 1);
+        if (before < 0)
+            break;
+        arithmetic = arithmetic || isArithmetic(st, op);
+        chainStart = before;
+    }
+    return arithmetic ? chainStart : start;
+}
+
+int rightOperand(const Statement& st, int s)
+{
+    int end = primaryEnd(st, s);
+    while (end >= 0 && (st.is(end + 1, "*") || st.is(end + 1, "/"))) {
+        const int next = primaryEnd(st, end + 2);
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return end;
+}
+
 // Oracle's || takes NULL as the empty text: every operand that is not a
-// string literal goes through ORA_TEXT. SQLite's || binds tighter than any
-// other binary operator, so its operands are exactly these primaries.
+// string literal goes through ORA_TEXT, which also keeps Oracle's grouping.
 QString emitWithConcat(const Tokens& toks)
 {
     const Statement st(toks);
@@ -355,10 +395,10 @@ QString emitWithConcat(const Tokens& toks)
     for (int s = 0; s < st.count(); ++s) {
         if (!st.is(s, "||"))
             continue;
-        const int ls = operandStart(st, s - 1);
+        const int ls = leftOperand(st, s - 1);
         if (ls >= 0 && !(ls == s - 1 && st.at(ls).kind == TokenKind::String))
             spans.insert({ls, s - 1});
-        const int re = operandEnd(st, s + 1);
+        const int re = rightOperand(st, s + 1);
         if (re >= 0 && !(re == s + 1 && st.at(re).kind == TokenKind::String))
             spans.insert({s + 1, re});
     }

@@ -1,0 +1,182 @@
+// The Oracle-to-SQLite rewrite, case by case: what each rule produces and
+// what it must leave alone.
+
+#include "platform/data/dialect/oracle_dialect.h"
+
+#include <QtTest>
+
+using kavro::data::dialect::translate;
+
+class TestDialectTranslate : public QObject {
+    Q_OBJECT
+private slots:
+    void singleStatement_data();
+    void singleStatement();
+    void blockSplitsIntoStatements_data();
+    void blockSplitsIntoStatements();
+    void setRoleQuotesThePassword_data();
+    void setRoleQuotesThePassword();
+};
+
+void TestDialectTranslate::singleStatement_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("sqlite");
+
+    // Schema prefixes and qualifiers.
+    QTest::newRow("schema prefix dropped")
+        << "select * from kavro_fis.empresa e, kavro_pec.destino_abate d"
+        << "select * from empresa e, destino_abate d";
+    QTest::newRow("schema prefix in any case")
+        << "select 1 from KAVRO.CLAUSULA_IN c, Kavro_Ven.pedido p"
+        << "select 1 from CLAUSULA_IN c, pedido p";
+    QTest::newRow("alias qualifier is no schema")
+        << "select e.codigo_empresa, e.user_name, e.user from kavro_fis.empresa e"
+        << "select e.codigo_empresa, e.user_name, e.user from empresa e";
+    QTest::newRow("unknown schema kept") << "select * from outro.tabela" << "select * from outro.tabela";
+
+    // Package members and schema functions.
+    QTest::newRow("package member without parentheses")
+        << "select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"
+        << "select PKG_KAVRO_GET_EMPRESA() EMPRESA from dual";
+    QTest::newRow("package member with arguments")
+        << "select kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) c from t"
+        << "select PKG_PARAMETROS_FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) c from t";
+    QTest::newRow("schema function")
+        << "where KAVRO.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"
+        << "where PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1";
+    QTest::newRow("bare package member named as Oracle names it")
+        << "select kavro.pkg_kavro.get_empresa from dual"
+        << "select PKG_KAVRO_GET_EMPRESA() AS \"KAVRO.PKG_KAVRO.GET_EMPRESA\" from dual";
+
+    // Pseudo-columns.
+    QTest::newRow("user with alias") << "select user usuario from dual" << "select USER() usuario from dual";
+    QTest::newRow("sysdate with quoted alias")
+        << "SELECT SYSDATE \"Data\" FROM DUAL" << "SELECT SYSDATE() \"Data\" FROM DUAL";
+    QTest::newRow("bare sysdate keeps its column name")
+        << "select sysdate, a from t" << "select SYSDATE() AS \"SYSDATE\", a from t";
+    QTest::newRow("sysdate outside a select list")
+        << "select a from t where d < sysdate - 1 order by sysdate, a"
+        << "select a from t where d < SYSDATE() - 1 order by SYSDATE(), a";
+    QTest::newRow("sysdate in values list")
+        << "insert into t (a, b) values (1, sysdate)" << "insert into t (a, b) values (1, SYSDATE())";
+
+    // DELETE without FROM.
+    QTest::newRow("delete gains from")
+        << "DELETE KAVRO.CLAUSULA_IN WHERE CHAVE = 1" << "DELETE FROM CLAUSULA_IN WHERE CHAVE = 1";
+    QTest::newRow("delete from unchanged")
+        << "delete from kavro.clausula_in where chave = 2" << "delete from clausula_in where chave = 2";
+
+    // Concatenation: NULL as empty text, Oracle's grouping.
+    QTest::newRow("concat of names")
+        << "select a || b from t" << "select ORA_TEXT(a) || ORA_TEXT(b) from t";
+    QTest::newRow("concat literal and call")
+        << "'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"
+        << "'('||ORA_TEXT(to_char(codigo_empresa,'09'))||') '||ORA_TEXT(razao_social) razao_social";
+    QTest::newRow("concat dotted names")
+        << "emp.cidade||'-'||emp.uf localizacao" << "ORA_TEXT(emp.cidade)||'-'||ORA_TEXT(emp.uf) localizacao";
+    QTest::newRow("concat parenthesis and case")
+        << "select (a + 1) || case when b = 1 then 'x' end from t"
+        << "select ORA_TEXT((a + 1)) || ORA_TEXT(case when b = 1 then 'x' end) from t";
+    QTest::newRow("concat keeps Oracle precedence on the left")
+        << "select x = a - b || c from t" << "select x = ORA_TEXT(a - b) || ORA_TEXT(c) from t";
+    QTest::newRow("concat keeps Oracle precedence on the right")
+        << "select a || b * 2 - c from t" << "select ORA_TEXT(a) || ORA_TEXT(b * 2) - c from t";
+    QTest::newRow("concat unary minus")
+        << "select -a || :p from t" << "select ORA_TEXT(-a) || ORA_TEXT(:p) from t";
+    QTest::newRow("concat with analytic call")
+        << "select sum(x) over (partition by y) || 'k' from t"
+        << "select ORA_TEXT(sum(x) over (partition by y)) || 'k' from t";
+    QTest::newRow("concat of package member")
+        << "select 'E' || KAVRO.PKG_KAVRO.Get_Empresa from dual"
+        << "select 'E' || ORA_TEXT(PKG_KAVRO_GET_EMPRESA()) from dual";
+
+    // What the rewrite never touches.
+    QTest::newRow("strings untouched")
+        << "select 'kavro.clausula_in || user ''sysdate''' from t"
+        << "select 'kavro.clausula_in || user ''sysdate''' from t";
+    QTest::newRow("comments untouched")
+        << "select /* kavro.x || user */ a -- sysdate || kavro.t\nfrom t"
+        << "select /* kavro.x || user */ a -- sysdate || kavro.t\nfrom t";
+    QTest::newRow("quoted names untouched")
+        << "select \"user\", \"KAVRO\".\"X\" from \"kavro\".t"
+        << "select \"user\", \"KAVRO\".\"X\" from \"kavro\".t";
+    QTest::newRow("parameters kept")
+        << "where a = :Sequencial_Produto and b = :sequencial_produto"
+        << "where a = :Sequencial_Produto and b = :sequencial_produto";
+    QTest::newRow("unknown construct unchanged")
+        << "select a from t connect by prior a = b" << "select a from t connect by prior a = b";
+    QTest::newRow("unterminated string unchanged") << "select 'abc from t" << "select 'abc from t";
+    QTest::newRow("transaction begin is no block") << "BEGIN TRANSACTION" << "BEGIN TRANSACTION";
+}
+
+void TestDialectTranslate::singleStatement()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, sqlite);
+    const auto t = translate(oracle);
+    QCOMPARE(t.block, false);
+    QCOMPARE(t.secret, false);
+    QCOMPARE(t.statements, QStringList{sqlite});
+}
+
+void TestDialectTranslate::blockSplitsIntoStatements_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("sqlite");
+
+    QTest::newRow("procedure without arguments")
+        << "BEGIN KAVRO.SET_NLS_PARAMETERS; END;" << QStringList{"SELECT SET_NLS_PARAMETERS()"};
+    QTest::newRow("package procedure with parameter")
+        << "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"
+        << QStringList{"SELECT PKG_KAVRO_SET_EMPRESA(:empresa)"};
+    QTest::newRow("procedure call with nested schema function")
+        << "begin\n  pkg.proc(kavro.f(1), 'a;b');\nend;"
+        << QStringList{"SELECT PKG_PROC(F(1), 'a;b')"};
+    QTest::newRow("delete and insert in order")
+        << "BEGIN\n\nDELETE KAVRO.CLAUSULA_IN WHERE CHAVE = 1;\n\nINSERT INTO KAVRO.CLAUSULA_IN ( CHAVE , NUMERO)\n"
+           "select distinct 1 chave, t.id numero from kavro_pcp.tabela_pcp t;\n\nEND;"
+        << QStringList{"DELETE FROM CLAUSULA_IN WHERE CHAVE = 1",
+                       "INSERT INTO CLAUSULA_IN ( CHAVE , NUMERO)\nselect distinct 1 chave, t.id numero from tabela_pcp t"};
+    QTest::newRow("null statement and semicolons in strings")
+        << "begin null; update t set a = 'x;y' -- c;\n where b = 1; end;\n/"
+        << QStringList{"update t set a = 'x;y' -- c;\n where b = 1"};
+    QTest::newRow("empty block") << "BEGIN END;" << QStringList{};
+}
+
+void TestDialectTranslate::blockSplitsIntoStatements()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, sqlite);
+    const auto t = translate(oracle);
+    QCOMPARE(t.block, true);
+    QCOMPARE(t.statements, sqlite);
+}
+
+void TestDialectTranslate::setRoleQuotesThePassword_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("sqlite");
+
+    QTest::newRow("bare password")
+        << "SET ROLE KAVRO_USER IDENTIFIED BY segredo1" << "SELECT SET_ROLE('KAVRO_USER', 'segredo1')";
+    QTest::newRow("role upper-cased, quoted password kept as written")
+        << "set role kavro_user identified by \"Se gr'edo\";" << "SELECT SET_ROLE('KAVRO_USER', 'Se gr''edo')";
+    QTest::newRow("injection attempt stays one literal")
+        << "SET ROLE R IDENTIFIED BY \"x'); DROP TABLE empresa; --\""
+        << "SELECT SET_ROLE('R', 'x''); DROP TABLE empresa; --')";
+    QTest::newRow("no password") << "SET ROLE KAVRO_USER" << "SELECT SET_ROLE('KAVRO_USER')";
+    QTest::newRow("malformed passes through") << "SET ROLE R IDENTIFIED BY a b" << "SET ROLE R IDENTIFIED BY a b";
+}
+
+void TestDialectTranslate::setRoleQuotesThePassword()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, sqlite);
+    const auto t = translate(oracle);
+    QCOMPARE(t.secret, true);
+    QCOMPARE(t.statements, QStringList{sqlite});
+}
+
+QTEST_APPLESS_MAIN(TestDialectTranslate)
+#include "tst_dialect_translate.moc"
