@@ -1,0 +1,140 @@
+#include "fixtures.h"
+
+#include "platform/report/report_viewer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kavro::report;
+using fixtures::Bench;
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void navigationStaysWithinPagesAndSignals();
+    void zoomSettings();
+    void scrollBoxPositionsAreClipped();
+    void viewerPaintsWhatThePdfGets();
+};
+
+void ViewerTest::navigationStaysWithinPagesAndSignals()
+{
+    Bench b({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}, 1);
+    ReportViewer viewer;
+    viewer.resize(800, 600);
+    viewer.setReport(b.report.get());
+    QSignalSpy pages(&viewer, &ReportViewer::pageChanged);
+    QSignalSpy statuses(&viewer, &ReportViewer::statusChanged);
+    QCOMPARE(viewer.absolutePageNo(), 0);
+    b.report->printToDevices();
+    QCOMPARE(viewer.pageCount(), 4);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(viewer.status(), QStringLiteral("Página 1 de 4"));
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(statuses.count(), 1);
+
+    struct Step { std::function<void()> action; int expected; };
+    const std::vector<Step> steps = {
+        {[&] { viewer.nextPage(); }, 2},   {[&] { viewer.lastPage(); }, 4},
+        {[&] { viewer.nextPage(); }, 4},   {[&] { viewer.priorPage(); }, 3},
+        {[&] { viewer.firstPage(); }, 1},  {[&] { viewer.priorPage(); }, 1},
+        {[&] { viewer.gotoPage(3); }, 3},  {[&] { viewer.gotoPage(99); }, 4},
+        {[&] { viewer.gotoPage(0); }, 1},  {[&] { viewer.gotoPage(-5); }, 1},
+    };
+    int expectedSignals = 1;
+    int current = 1;
+    for (const Step& s : steps) {
+        s.action();
+        QCOMPARE(viewer.absolutePageNo(), s.expected);
+        if (s.expected != current)
+            ++expectedSignals;
+        current = s.expected;
+        QCOMPARE(pages.count(), expectedSignals);
+    }
+    viewer.gotoPage(2);
+    QCOMPARE(viewer.status(), QStringLiteral("Página 2 de 4"));
+    // Paging does not run the report again.
+    QCOMPARE(b.calls.value("HeaderBefore"), 4);
+}
+
+void ViewerTest::zoomSettings()
+{
+    Bench b({{"A", 1}}, 1);
+    ReportViewer viewer;
+    viewer.resize(900, 500);
+    viewer.show();
+    viewer.setReport(b.report.get());
+    b.report->printToDevices();
+    QCOMPARE(viewer.zoomSetting(), ZoomSetting::PageWidth); // the viewer's default
+    const double pxPerMm = viewer.viewport()->logicalDpiX() / 25.4;
+    const int avail = viewer.clientWidth() - 2 * viewer.deadSpace();
+    QCOMPARE(viewer.zoomPercentage(), int(avail / (100 * pxPerMm) * 100));
+    QVERIFY(viewer.verticalRange() > viewer.clientHeight()); // square page wider than tall window
+
+    viewer.setZoomSetting(ZoomSetting::WholePage);
+    const int whole = viewer.zoomPercentage();
+    QVERIFY(whole < int(avail / (100 * pxPerMm) * 100));
+    QCOMPARE(viewer.verticalScrollBar()->maximum(), 0); // the whole page fits
+
+    viewer.setZoomPercentage(150);
+    QCOMPARE(viewer.zoomSetting(), ZoomSetting::Percentage);
+    QCOMPARE(viewer.zoomPercentage(), 150);
+    QCOMPARE(viewer.verticalRange(), int(100 * pxPerMm * 1.5) + 2 * viewer.deadSpace());
+}
+
+void ViewerTest::scrollBoxPositionsAreClipped()
+{
+    Bench b({{"A", 1}}, 1);
+    ReportViewer viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    viewer.setReport(b.report.get());
+    b.report->printToDevices();
+    viewer.setZoomPercentage(300);
+    const int bottom = viewer.verticalRange() - viewer.clientHeight();
+    QVERIFY(bottom > 0);
+    QVERIFY(viewer.verticalIncrement() > 0);
+    viewer.setVerticalPosition(bottom + 1000);
+    QCOMPARE(viewer.verticalPosition(), bottom);
+    viewer.setVerticalPosition(viewer.verticalPosition() - 10 * viewer.verticalIncrement());
+    QCOMPARE(viewer.verticalPosition(), bottom - 10 * viewer.verticalIncrement());
+    viewer.setVerticalPosition(-3);
+    QCOMPARE(viewer.verticalPosition(), 0);
+    viewer.setHorizontalPosition(1 << 20);
+    QCOMPARE(viewer.horizontalPosition(), viewer.horizontalRange() - viewer.clientWidth());
+    // A new run starts at the top of its first page.
+    viewer.setVerticalPosition(bottom);
+    b.report->printToDevices();
+    QCOMPARE(viewer.verticalPosition(), 0);
+}
+
+void ViewerTest::viewerPaintsWhatThePdfGets()
+{
+    // The page painted on an image has ink where the header label is.
+    Bench b({{"A", 1}}, 1);
+    auto doc = b.report->run();
+    QImage image(400, 400, QImage::Format_RGB32); // 100 mm at ~101.6 dpi
+    image.setDotsPerMeterX(4000);
+    image.setDotsPerMeterY(4000);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc->paintPage(0, painter);
+    painter.end();
+    // Header label at 10 mm, 10 mm (40 px): some dark pixels in its box.
+    int dark = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 200; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    QVERIFY(dark > 20);
+    // Above the top margin nothing is drawn.
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 400; ++x)
+            QCOMPARE(qGray(image.pixel(x, y)), 255);
+}
+
+QTEST_MAIN(ViewerTest)
+#include "tst_viewer.moc"
