@@ -96,8 +96,6 @@ double Field::asFloat() const
     const QVariant& v = raw();
     if (v.isNull())
         return 0.0;
-    if (v.typeId() == QMetaType::Double)
-        return v.toDouble();
     if (isDateType(dataType()) || v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
         const QDateTime dt = cellAsDateTime(v);
         if (!dt.isValid())
