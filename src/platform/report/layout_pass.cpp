@@ -283,7 +283,10 @@ void LayoutPass::recordElement(const Element& e, double top, double bandHeight)
         }
         p.kind = Primitive::Text;
         p.flags = textFlags(e);
-        p.style = doc_.fontId(e.font);
+        auto font = fontIds_.constFind(&e);
+        if (font == fontIds_.constEnd())
+            font = fontIds_.insert(&e, doc_.fontId(e.font));
+        p.style = *font;
         if (e.kind == ElementKind::SystemVariable) {
             switch (e.variable) {
             case SystemVariableKind::PrintDateTime: p.flags |= Primitive::VarPrintDateTime; break;

@@ -2,7 +2,9 @@
 
 #include "platform/report/design.h"
 
+#include <QHash>
 #include <QVariant>
+#include <cstdint>
 #include <vector>
 
 namespace kavro::report {
@@ -42,6 +44,7 @@ private:
     Document& doc_;
     const PageSetup& page_;
     std::vector<OpenGroup> groups_;
+    QHash<const Element*, std::uint16_t> fontIds_; // interned once per element, not per printing
     double y_ = 0;
     double bodyTop_ = 0;   // y just below the page header and reprinted group headers
     double limit_ = 0;     // y where the page footer starts
