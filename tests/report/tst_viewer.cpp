@@ -18,6 +18,7 @@ private slots:
     void zoomSettings();
     void scrollBoxPositionsAreClipped();
     void viewerPaintsWhatThePdfGets();
+    void alignmentAndWrapOnPaper();
 };
 
 void ViewerTest::navigationStaysWithinPagesAndSignals()
@@ -134,6 +135,68 @@ void ViewerTest::viewerPaintsWhatThePdfGets()
     for (int y = 0; y < 38; ++y)
         for (int x = 0; x < 400; ++x)
             QCOMPARE(qGray(image.pixel(x, y)), 255);
+}
+
+namespace {
+
+// Bounding box of the ink on an image.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage paintSingle(const QString& elementJson, const QString& text)
+{
+    const QByteArray json = QStringLiteral(R"({"pipeline":"P","page":{"width":100,"height":50,
+        "margins":{"left":0,"top":0,"right":0,"bottom":0}},
+        "detail":{"height":40,"elements":[%1]}})").arg(elementJson).toUtf8();
+    MemoryPipeline p({"T"}, {{text}});
+    Report report(parseDesign(json));
+    report.setPipeline("P", &p);
+    auto doc = report.run();
+    QImage image(400, 200, QImage::Format_RGB32); // 4 px per mm
+    image.setDotsPerMeterX(4000);
+    image.setDotsPerMeterY(4000);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc->paintPage(0, painter);
+    return image;
+}
+
+} // namespace
+
+void ViewerTest::alignmentAndWrapOnPaper()
+{
+    // Centred both ways in a 40 x 20 mm box at (10, 10): ink centre near (30, 20) mm.
+    const QRect centred = inkBox(paintSingle(
+        R"({"name":"A","kind":"dataText","field":"T","left":10,"top":10,"width":40,"height":20,
+            "alignment":"center","verticalCenter":true,"font":{"size":10}})", "MMMM"));
+    QVERIFY2(qAbs(centred.center().x() - 120) <= 4, qPrintable(QString::number(centred.center().x())));
+    QVERIFY2(qAbs(centred.center().y() - 80) <= 4, qPrintable(QString::number(centred.center().y())));
+
+    // Right aligned: ink ends at the box's right edge (50 mm = 200 px).
+    const QRect right = inkBox(paintSingle(
+        R"({"name":"A","kind":"dataText","field":"T","left":10,"top":10,"width":40,"height":20,
+            "alignment":"right"})", "MMMM"));
+    QVERIFY(right.right() <= 200 && right.right() >= 192);
+
+    // A word longer than the box breaks inside with character wrap, and stays
+    // on one clipped line without it.
+    const QString longWord = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ");
+    const QRect wrapped = inkBox(paintSingle(
+        R"({"name":"A","kind":"dataText","field":"T","left":10,"top":10,"width":20,"height":20,
+            "wordWrap":true,"charWrap":true,"font":{"size":8}})", longWord));
+    const QRect clipped = inkBox(paintSingle(
+        R"({"name":"A","kind":"dataText","field":"T","left":10,"top":10,"width":20,"height":20,
+            "font":{"size":8}})", longWord));
+    QVERIFY(wrapped.height() > 2 * clipped.height());
+    QVERIFY(clipped.right() <= 120);
+    QVERIFY(wrapped.right() <= 120);
 }
 
 QTEST_MAIN(ViewerTest)
