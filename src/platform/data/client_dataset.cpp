@@ -262,7 +262,7 @@ FieldDef& ClientDataSet::fieldDef(const QString& name)
     return m_defs.back();
 }
 
-const FieldDef& ClientDataSet::fieldDef(int col) const
+const FieldDef& ClientDataSet::fieldDefAt(int col) const
 {
     if (col < 0 || col >= int(m_columnDef.size()))
         throw DataError(QStringLiteral("Field index %1 out of range (%2 fields)").arg(col).arg(m_columnDef.size()));

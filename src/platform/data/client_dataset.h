@@ -106,7 +106,7 @@ public:
     // The settings of a field; before the first open a name not yet known
     // creates the entry, which the next open applies to its column.
     FieldDef& fieldDef(const QString& name);
-    const FieldDef& fieldDef(int col) const;
+    const FieldDef& fieldDefAt(int col) const;
     QStringList fieldNames() const;
     int fieldCount() const { return m_table.columnCount(); }
     int fieldIndex(const QString& name) const { return m_table.indexOf(name); }
