@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -32,6 +33,22 @@ class StandardPrintDialogProvider : public PrintDialogProvider {
 public:
     bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
     std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override;
+};
+
+// A print dialog given as a function (for instance an application's own
+// replaceable dialog), with the standard cancel box.
+class FunctionPrintDialogProvider : public PrintDialogProvider {
+public:
+    using Dialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    explicit FunctionPrintDialogProvider(Dialog dialog) : dialog_(std::move(dialog)) {}
+    bool execPrintDialog(QPrinter& printer, int, QWidget* parent) override { return dialog_(printer, parent); }
+    std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override
+    {
+        return StandardPrintDialogProvider().createProgress(pageCount, parent);
+    }
+
+private:
+    Dialog dialog_;
 };
 
 enum class PrintResult { Printed, Cancelled, Aborted /* cancelled while printing */ };
