@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/report/report.h"
+#include "reports/pre_embarque/query_pipeline.h"
+
+#include <QString>
+#include <memory>
+
+namespace kavro::data {
+class Query;
+}
+
+namespace kavro::pre_embarque {
+
+// The pre-shipment control report ppRelatorio: its design, the pipelines over
+// the main query (BDE_Relatorio) and the records query (BDE_Registros), and the
+// band handlers that complete the title, load each product's records and merge
+// repeated record-type captions. The queries belong to the caller; the main
+// query is open (key sets refreshed) before run().
+class PreEmbarqueReport {
+public:
+    static inline const QString kDesignPath = QStringLiteral(":/reports/pre_embarque/r213.json");
+    static inline const QString kTitlePrefix =
+        QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE DE CARNE FRESCA EXPORTADAS PARA ");
+
+    PreEmbarqueReport(data::Query& relatorio, data::Query& registros);
+    PreEmbarqueReport(const PreEmbarqueReport&) = delete;
+    PreEmbarqueReport& operator=(const PreEmbarqueReport&) = delete;
+
+    report::Report& ppRelatorio() { return ppRelatorio_; }
+
+    // One layout pass over the open main query; the pages stay in
+    // ppRelatorio().document(), which the viewer, the printer and PDF share.
+    std::shared_ptr<report::Document> run();
+
+    // Caption of the records row about to print, and of the last one printed.
+    QString newTipo;
+    QString oldTipo;
+
+    // Band handlers, bound by name in the design.
+    void ppHeaderBand1BeforePrint();
+    void ppGroupHeaderBand1BeforePrint();
+    void ppDetailBand1BeforePrint();
+    void ppDetailBand2BeforePrint();
+    void ppDetailBand2AfterPrint();
+
+private:
+    data::Query& Q_Relatorio;
+    data::Query& Q_Registros;
+    QueryPipeline BDE_Relatorio;
+    QueryPipeline BDE_Registros;
+    report::Report ppRelatorio_;
+    // Elements the handlers touch on every row, looked up once.
+    report::Element* ppLabel7 = nullptr;
+    report::Element* ppDBText14 = nullptr;
+    report::Element* ppLine2 = nullptr;
+};
+
+// Loads the report's design from the module's resources.
+std::shared_ptr<report::ReportDesign> loadPreEmbarqueDesign();
+
+} // namespace kavro::pre_embarque
