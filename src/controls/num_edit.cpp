@@ -221,6 +221,15 @@ void TNumEdit::Reject(QChar& key)
 
 // ---- key press -------------------------------------------------------------
 
+bool TNumEdit::event(QEvent* event)
+{
+    // The window's shortcuts (menu items, access keys) come before the field's
+    // own editing keys; QLineEdit would claim Ctrl+Z, Home and the like.
+    if (event->type() == QEvent::ShortcutOverride)
+        return QWidget::event(event);
+    return QLineEdit::event(event);
+}
+
 void TNumEdit::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
@@ -378,12 +387,14 @@ void TNumEdit::HandOver(QChar key, QKeyEvent* event)
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || d->refocusing) {
+    // Coming back from another window, or the range check taking the focus
+    // back, is no new entry: the text is neither normalised nor re-selected
+    // unless the range check asks for it.
+    if (d->refocusing || d->entered) {
         QLineEdit::focusInEvent(event);
-        if (d->refocusing) {
-            d->entered = true;
+        d->entered = true;
+        if (d->refocusing)
             selectAll();
-        }
         return;
     }
     setText(FixedText(Value(), d->decimals, QLocale()));
@@ -412,6 +423,13 @@ void TNumEdit::focusOutEvent(QFocusEvent* event)
     update();
     if (OnExit)
         Fire([this] { OnExit(this); });
+}
+
+void TNumEdit::hideEvent(QHideEvent* event)
+{
+    // A window shown again enters the field anew.
+    d->entered = false;
+    QLineEdit::hideEvent(event);
 }
 
 bool TNumEdit::ValidateRange()
