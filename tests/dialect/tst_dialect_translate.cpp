@@ -55,6 +55,9 @@ void TestDialectTranslate::singleStatement_data()
         << "SELECT SYSDATE \"Data\" FROM DUAL" << "SELECT SYSDATE() \"Data\" FROM DUAL";
     QTest::newRow("bare sysdate keeps its column name")
         << "select sysdate, a from t" << "select SYSDATE() AS \"SYSDATE\", a from t";
+    QTest::newRow("pseudo-columns after aliases and case")
+        << "select a as x, case when b = 1 then 2 end y, user, sysdate from t"
+        << "select a as x, case when b = 1 then 2 end y, USER() AS \"USER\", SYSDATE() AS \"SYSDATE\" from t";
     QTest::newRow("sysdate outside a select list")
         << "select a from t where d < sysdate - 1 order by sysdate, a"
         << "select a from t where d < SYSDATE() - 1 order by SYSDATE(), a";

@@ -468,12 +468,14 @@ void install(sqlite3* db, Session* session)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     exec(db, "PRAGMA case_sensitive_like = ON");
 
-    // The context lives as long as the connection: the holder function frees it.
+    // The context lives as long as the connection: the holder function frees it
+    // (a function needs a body, or SQLite takes the call as a removal).
     auto* ctx = new Context{session, {}, {}, {}};
-    if (sqlite3_create_function_v2(db, "KAVRO_DIALECT_CONTEXT", 0, SQLITE_UTF8, ctx, nullptr, nullptr, nullptr,
-                                   [](void* p) { delete static_cast<Context*>(p); })
-        != SQLITE_OK) {
-        delete ctx;
+    if (sqlite3_create_function_v2(
+            db, "KAVRO_DIALECT_CONTEXT", 0, SQLITE_UTF8, ctx,
+            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr,
+            [](void* p) { delete static_cast<Context*>(p); })
+        != SQLITE_OK) {  // SQLite has already called the destructor
         throw std::runtime_error(std::string("Oracle dialect set-up failed: ") + sqlite3_errmsg(db));
     }
 

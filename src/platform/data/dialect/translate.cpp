@@ -141,13 +141,21 @@ public:
         } else if (t.kind == TokenKind::Word) {
             if (t.is(QLatin1StringView("SELECT")))
                 m_selectList.back() = true;
-            else if (!t.is(QLatin1StringView("DISTINCT")) && !t.is(QLatin1StringView("ALL")) && isKeyword(t))
+            else if (endsSelectList(t))
                 m_selectList.back() = false;
         }
     }
     bool inSelectList() const { return m_selectList.back(); }
 
 private:
+    static bool endsSelectList(const Token& t)
+    {
+        static const QStringList clauses = {"FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT",
+                                            "MINUS", "EXCEPT", "VALUES", "SET", "INTO", "ON", "USING", "JOIN",
+                                            "RETURNING", "PARTITION", "CONNECT", "START", "WINDOW", "LIMIT"};
+        return clauses.contains(t.text, Qt::CaseInsensitive);
+    }
+
     std::vector<bool> m_selectList{false};
 };
 

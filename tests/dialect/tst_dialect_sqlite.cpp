@@ -1,0 +1,520 @@
+// The dialect on a real SQLite connection: the session statements and every
+// report statement as the dialogs carry them, on a small fixture database.
+
+#include "platform/data/dialect/oracle_dialect.h"
+
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace kavro::data::dialect;
+
+namespace {
+
+struct Result {
+    QStringList columns;
+    QList<QVariantList> rows;
+    QVariant value(int row, const QString& column) const { return rows.at(row).at(columns.indexOf(column)); }
+};
+
+// One connection with the dialect installed, run the way the data layer runs
+// statements: translated once, parameters bound by name without regard to
+// case, a block inside one savepoint.
+class Db {
+public:
+    explicit Db(const QString& path = QStringLiteral(":memory:"))
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        install(m_db, &session);
+    }
+    ~Db() { sqlite3_close(m_db); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void script(const QString& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string msg = err;
+            sqlite3_free(err);
+            throw std::runtime_error(msg);
+        }
+    }
+
+    Result run(const QString& oracleSql, const QVariantMap& params = {})
+    {
+        const Translation t = translate(oracleSql);
+        if (!t.block)
+            return step(t.statements.value(0), params);
+        script(QStringLiteral("SAVEPOINT oracle_block"));
+        try {
+            for (const QString& s : t.statements)
+                step(s, params);
+        } catch (...) {
+            script(QStringLiteral("ROLLBACK TO oracle_block; RELEASE oracle_block"));
+            throw;
+        }
+        script(QStringLiteral("RELEASE oracle_block"));
+        return {};
+    }
+
+    QVariant scalar(const QString& oracleSql, const QVariantMap& params = {})
+    {
+        const Result r = run(oracleSql, params);
+        return r.rows.isEmpty() ? QVariant(QStringLiteral("<no row>")) : r.rows.first().first();
+    }
+
+    Session session;
+
+private:
+    Result step(const QString& sql, const QVariantMap& params)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(raw); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(raw, i)).mid(1);
+            QVariant v;
+            bool found = false;
+            for (auto it = params.begin(); it != params.end(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    v = it.value();
+                    found = true;
+                }
+            if (!found)
+                throw std::runtime_error("unbound parameter " + name.toStdString());
+            if (v.isNull())
+                sqlite3_bind_null(raw, i);
+            else if (v.typeId() == QMetaType::QDateTime)
+                sqlite3_bind_double(raw, i, toJulianDay(v.toDateTime()));
+            else if (v.typeId() == QMetaType::QString)
+                sqlite3_bind_text(raw, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_double(raw, i, v.toDouble());
+        }
+        Result r;
+        for (int c = 0; c < sqlite3_column_count(raw); ++c)
+            r.columns << QString::fromUtf8(sqlite3_column_name(raw, c)).toUpper();
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int c = 0; c < r.columns.size(); ++c) {
+                switch (sqlite3_column_type(raw, c)) {
+                case SQLITE_INTEGER: row << QVariant::fromValue<qlonglong>(sqlite3_column_int64(raw, c)); break;
+                case SQLITE_FLOAT: row << sqlite3_column_double(raw, c); break;
+                case SQLITE_NULL: row << QVariant(); break;
+                default: row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)));
+                }
+            }
+            r.rows << row;
+        }
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        return r;
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+QString errorOf(Db& db, const QString& sql, const QVariantMap& params = {})
+{
+    try {
+        db.run(sql, params);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QString statement(const QString& name)
+{
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/dialect/sql/%1.sql").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing statement file " + name.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+
+const QString kRolePassword = QStringLiteral("s3nh@'forte\"");
+
+void addRole(Db& db, const QString& role, const QString& salt, const QString& password)
+{
+    const QByteArray hash = QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+    db.script(QStringLiteral("INSERT INTO ROLE_SENHA VALUES ('%1', '%2', '%3')").arg(role, salt, QString::fromLatin1(hash)));
+}
+
+// Just the tables and columns the report reads, with one shipment whose
+// cartons come from one production table and two slaughter lots.
+void createFixture(Db& db)
+{
+    db.script(QStringLiteral(R"(
+CREATE TABLE empresa (codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT, cidade TEXT, uf TEXT, sif INTEGER);
+CREATE TABLE parametros (codigo_empresa INTEGER PRIMARY KEY, utiliza_desclassificacao_banda TEXT);
+CREATE TABLE destino_abate (id_destino_abate INTEGER PRIMARY KEY, descricao TEXT, sigla TEXT, tipo_destino TEXT);
+CREATE TABLE ordem_venda (id_ordem_venda INTEGER PRIMARY KEY, id_destino_abate INTEGER);
+CREATE TABLE pedido (sequencial_pedido INTEGER PRIMARY KEY, codigo_empresa INTEGER, data_faturamento DATE);
+CREATE TABLE produto (sequencial_produto INTEGER PRIMARY KEY, codigo_produto INTEGER, descricao TEXT, especie_volume TEXT);
+CREATE TABLE item_pedido (sequencial_item_pedido INTEGER PRIMARY KEY, sequencial_pedido INTEGER, id_ordem_venda INTEGER);
+CREATE TABLE item_pedido_lote (id_item_pedido_lote INTEGER PRIMARY KEY, sequencial_item_pedido INTEGER,
+                               sequencial_produto INTEGER, peso NUMBER(12,3));
+CREATE TABLE linha_producao (id_linha_producao INTEGER PRIMARY KEY, codigo_empresa INTEGER, tipo_processo TEXT);
+CREATE TABLE tabela_pcp (id_tabela_pcp INTEGER PRIMARY KEY, data_programacao DATE, id_linha_producao INTEGER);
+CREATE TABLE item_tabela_pcp (id_item_tabela_pcp INTEGER PRIMARY KEY, id_tabela_pcp INTEGER, data_abate DATE,
+                              rastreabilidade TEXT);
+CREATE TABLE ordem_producao (id_ordem_producao INTEGER PRIMARY KEY, id_tabela_pcp INTEGER);
+CREATE TABLE lote_entrada (id_lote_entrada INTEGER PRIMARY KEY, id_item_pedido_lote INTEGER, id_tabela_pcp INTEGER,
+                           id_item_tabela_pcp INTEGER, sequencial_produto INTEGER, data_impressa DATE, peso NUMBER(12,3));
+CREATE TABLE ordem_compra_gado (id_ordem_compra_gado INTEGER PRIMARY KEY, codigo_empresa INTEGER);
+CREATE TABLE lote_abate (id_lote_abate INTEGER PRIMARY KEY, id_destino_abate INTEGER, id_ordem_compra_gado INTEGER, data DATE);
+CREATE TABLE registro_abate (id_registro_abate INTEGER PRIMARY KEY, id_lote_abate INTEGER, codigo_empresa INTEGER,
+                             data_abate DATE, id_destino_abate INTEGER, procedencia_curral INTEGER,
+                             procedencia_calha INTEGER, procedencia_final INTEGER, procedencia_camara INTEGER);
+CREATE TABLE quarteio (id_lote_entrada INTEGER, id_registro_abate INTEGER);
+CREATE TABLE pesagem_desossa (id_pesagem_desossa INTEGER PRIMARY KEY, id_ordem_producao INTEGER, id_lote_entrada INTEGER);
+CREATE TABLE PERMISSAO_USUARIO_EMPRESA (USUARIO TEXT, CODIGO_EMPRESA INTEGER);
+CREATE TABLE ROLE_SENHA (ROLE TEXT PRIMARY KEY, SALT TEXT, HASH TEXT);
+
+INSERT INTO empresa VALUES (7, 'Frigorífico Boa Vista', 'Barretos', 'SP', 1234),
+                           (100, 'Carnes do Sul', 'Pelotas', 'RS', 55),
+                           (8, 'Abatedouro Sem Permissão', 'Lins', 'SP', 77);
+INSERT INTO PERMISSAO_USUARIO_EMPRESA VALUES ('ANA', 7), ('ANA', 100), ('BRUNO', 8);
+INSERT INTO parametros VALUES (7, 'S');
+INSERT INTO destino_abate VALUES (1, 'UNIÃO EUROPEIA', 'UE', 'D'), (2, 'CHINA', 'CN', 'D'),
+                                 (3, 'MERCADO INTERNO', 'MI', 'I');
+INSERT INTO ordem_venda VALUES (10, 1), (11, 2);
+INSERT INTO pedido VALUES (500, 7, julianday('2026-12-13')), (501, 7, julianday('2026-12-13')),
+                          (502, 7, julianday('2026-12-13 10:00'));
+INSERT INTO produto VALUES (1, 1001, 'PICANHA', 'CX'), (2, 1002, 'ALCATRA', 'CX');
+INSERT INTO item_pedido VALUES (600, 500, 10), (601, 501, 10), (602, 502, 10);
+INSERT INTO item_pedido_lote VALUES (700, 600, 1, 20.5), (701, 600, 1, 19.5), (702, 601, 1, 10.25),
+                                    (703, 600, 2, 15), (704, 602, 1, 99);
+INSERT INTO linha_producao VALUES (30, 7, 'M');
+INSERT INTO tabela_pcp VALUES (40, julianday('2026-12-10'), 30), (43, julianday('2026-12-11'), 30);
+INSERT INTO item_tabela_pcp VALUES (41, 40, julianday('2026-12-09'), 'RAST-A'), (44, 43, julianday('2026-12-10'), 'RAST-B');
+INSERT INTO ordem_producao VALUES (42, 40);
+INSERT INTO lote_entrada VALUES
+  (800, 700, 40, 41, 1, julianday('2026-12-10 08:00'), 20.5),
+  (801, 701, 40, 41, 1, julianday('2026-12-10 08:00'), 19.5),
+  (802, 702, 40, 41, 1, julianday('2026-12-10 08:00'), 10.25),
+  (803, 703, 40, 41, 2, julianday('2026-12-10 08:00'), 15),
+  (804, NULL, 40, 41, 1, julianday('2026-12-10 08:00'), 1234.5),
+  (805, 704, 43, 44, 1, julianday('2026-12-11 08:00'), 99),
+  (900, NULL, NULL, NULL, 1, NULL, 100);
+INSERT INTO pesagem_desossa VALUES (1, 42, 900);
+INSERT INTO ordem_compra_gado VALUES (50, 7);
+INSERT INTO lote_abate VALUES (60, 1, 50, julianday('2026-12-09')), (61, 1, 50, julianday('2026-12-10')),
+                              (62, 1, 50, julianday('2026-12-01'));
+INSERT INTO registro_abate VALUES (70, 60, 7, julianday('2026-12-09'), 1, 5, 5, 5, 6),
+                                  (71, 60, 7, julianday('2026-12-09'), 1, 5, 1, 1, 1);
+INSERT INTO quarteio VALUES (900, 70);
+)"));
+}
+
+QVariantMap reportParams(double pedido = 0)
+{
+    return {{QStringLiteral("codigo_empresa"), 7.0},
+            {QStringLiteral("data"), QDateTime(QDate(2026, 12, 13), QTime(0, 0))},
+            {QStringLiteral("sequencial_pedido"), pedido},
+            {QStringLiteral("id_destino_abate"), 1.0}};
+}
+
+QList<qlonglong> keySet(Db& db, int chave)
+{
+    QList<qlonglong> keys;
+    for (const QVariantList& row :
+         db.run(QStringLiteral("select numero from kavro.clausula_in where chave = %1 order by numero").arg(chave)).rows)
+        keys << row.first().toLongLong();
+    return keys;
+}
+
+} // namespace
+
+class TestDialectSqlite : public QObject {
+    Q_OBJECT
+private slots:
+    void sessionSetUpStatements();
+    void setRoleRefusesAWrongPasswordWithoutEchoingIt();
+    void expressions_data();
+    void expressions();
+    void languageSettingsSwitchFormats();
+    void badInputRaisesOracleStyleErrors_data();
+    void badInputRaisesOracleStyleErrors();
+    void blockIsAllOrNothing();
+    void keySetsArePrivateToEachConnection();
+    void companyListHonoursPermissions();
+    void reportStatementsOnFixture();
+    void reportStatementsOnSubstituteSchema();
+};
+
+void TestDialectSqlite::sessionSetUpStatements()
+{
+    Db db;
+    db.session.user = QStringLiteral("ana");
+    createFixture(db);
+    addRole(db, QStringLiteral("KAVRO_USER"), QStringLiteral("sal"), kRolePassword);
+
+    db.run(QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY \"%1\"").arg(kRolePassword));
+    db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    QCOMPARE(db.session.dateFormat, QStringLiteral("DD/MM/RR"));
+    QCOMPARE(db.session.decimalChar, QChar(','));
+
+    const QString getEmpresa = QStringLiteral("select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual");
+    QCOMPARE(db.run(getEmpresa).value(0, "EMPRESA"), QVariant());  // null until set
+    db.run(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"), {{"EMPRESA", 12.0}});
+    QCOMPARE(db.run(getEmpresa).value(0, "EMPRESA"), QVariant(qlonglong(12)));
+
+    const Result now = db.run(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    QCOMPARE(now.columns, QStringList{"DATA"});
+    const double local = toJulianDay(QDateTime::currentDateTime());
+    QVERIFY(std::abs(now.rows[0][0].toDouble() - local) < 2.0 / 86400);
+
+    QCOMPARE(db.scalar(QStringLiteral("select user from dual")), QVariant(QStringLiteral("ANA")));
+    QCOMPARE(db.run(QStringLiteral("select sysdate, user from dual")).columns, (QStringList{"SYSDATE", "USER"}));
+}
+
+void TestDialectSqlite::setRoleRefusesAWrongPasswordWithoutEchoingIt()
+{
+    Db db;
+    createFixture(db);
+    addRole(db, QStringLiteral("KAVRO_USER"), QStringLiteral("sal"), kRolePassword);
+
+    const QString wrong = errorOf(db, QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY chute123"));
+    QCOMPARE(wrong, QStringLiteral("ORA-01979: missing or invalid password for role 'KAVRO_USER'"));
+    const QString injected =
+        errorOf(db, QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY \"x') OR 1=1 --\""));
+    QVERIFY(injected.startsWith(QStringLiteral("ORA-01979")));
+    QVERIFY(!injected.contains(QStringLiteral("OR 1=1")));
+    QVERIFY(errorOf(db, QStringLiteral("SET ROLE OUTRO IDENTIFIED BY x")).startsWith(QStringLiteral("ORA-01919")));
+    QVERIFY(errorOf(db, QStringLiteral("SET ROLE KAVRO_USER")).startsWith(QStringLiteral("ORA-01979")));
+    // The salt takes part: the right password under another salt is refused.
+    db.script(QStringLiteral("UPDATE ROLE_SENHA SET SALT = 'outro'"));
+    QVERIFY(!errorOf(db, QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY \"%1\"").arg(kRolePassword)).isEmpty());
+}
+
+void TestDialectSqlite::expressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    const auto text = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const auto integer = [](qlonglong v) { return QVariant(v); };
+
+    QTest::newRow("decode null matches null") << "DECODE(NULL, NULL, 1, 2)" << integer(1);
+    QTest::newRow("decode value does not match null") << "DECODE(1, NULL, 1, 2)" << integer(2);
+    QTest::newRow("decode compares numbers numerically") << "DECODE(0.0, 0, 'zero', 'other')" << text("zero");
+    QTest::newRow("decode numeric text against number") << "DECODE('7', 7, 'n', 'x')" << text("n");
+    QTest::newRow("decode compares as text when the search is text") << "DECODE(1, '1.0', 't', 'x')" << text("x");
+    QTest::newRow("decode result takes the first result's type") << "DECODE(5, 0, '-', 5)" << text("5");
+    QTest::newRow("decode without default") << "DECODE(3, 1, 'a', 2, 'b')" << QVariant();
+    QTest::newRow("decode later pair") << "DECODE(2, 1, 'a', 2, 'b', 'c')" << text("b");
+    QTest::newRow("nvl null") << "NVL(NULL, 'x')" << text("x");
+    QTest::newRow("nvl zero stays") << "NVL(0, 'x')" << integer(0);
+    QTest::newRow("chr carriage return") << "'a' || CHR(13) || 'b'" << text("a\rb");
+    QTest::newRow("upper unicode") << "UPPER('ação')" << text("AÇÃO");
+    QTest::newRow("lower unicode") << "LOWER('PRODUÇÃO')" << text("produção");
+    QTest::newRow("concat treats null as empty") << "'a' || NULL || 'b'" << text("ab");
+    QTest::newRow("concat null column") << "'x' || (select max(1) from dual where 1 = 0) || 'y'" << text("xy");
+    QTest::newRow("concat number") << "'SIF ' || 1234" << text("SIF 1234");
+    QTest::newRow("concat after a sum") << "1 + 2 || 'a'" << text("3a");
+    QTest::newRow("concat before a product") << "'a' || 2 * 3" << text("a6");
+    QTest::newRow("to_char sign position") << "TO_CHAR(7, '09')" << text(" 07");
+    QTest::newRow("to_char overflow") << "TO_CHAR(100, '09')" << text("###");
+    QTest::newRow("to_char integer") << "TO_CHAR(12)" << text("12");
+    QTest::newRow("to_char date default format") << "TO_CHAR(julianday('2026-12-13'))" << text("13-DEC-26");
+    QTest::newRow("to_char date with format")
+        << "TO_CHAR(julianday('2026-12-13 10:30:00'), 'DD/MM/YYYY HH24:MI')" << text("13/12/2026 10:30");
+    QTest::newRow("date minus one day") << "julianday('2026-12-13') - 1 = julianday('2026-12-12')" << integer(1);
+    QTest::newRow("like is case-sensitive") << "'abc' LIKE 'ABC'" << integer(0);
+    QTest::newRow("like still matches") << "'abc' LIKE 'a%'" << integer(1);
+    QTest::newRow("traceability code")
+        << "kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(7, 123, julianday('2026-12-13'))"
+        << text("0123-261213");
+}
+
+void TestDialectSqlite::expressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    Db db;
+    const QVariant actual = db.scalar(QStringLiteral("select %1 x from dual").arg(expression));
+    QCOMPARE(actual, expected);
+}
+
+void TestDialectSqlite::languageSettingsSwitchFormats()
+{
+    Db db;
+    const QString sql = QStringLiteral(
+        "select to_char(1234.5, 'FM9G990D00') n, to_char(julianday('2026-12-13')) d, 'x' || 2.5 c from dual");
+    Result r = db.run(sql);
+    QCOMPARE(r.rows[0], (QVariantList{"1,234.50", "13-DEC-26", "x2.5"}));
+    db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    r = db.run(sql);
+    QCOMPARE(r.rows[0], (QVariantList{"1.234,50", "13/12/26", "x2,5"}));
+}
+
+void TestDialectSqlite::badInputRaisesOracleStyleErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("double quotes name columns only")
+        << "select 1 from dual where Upper(\"\") = 'A'" << "no such column";
+    QTest::newRow("invalid number format") << "select to_char(1, 'X9') from dual" << "ORA-01481";
+    QTest::newRow("to_char of text") << "select to_char('abc', '99') from dual" << "ORA-01722";
+    QTest::newRow("chr out of range") << "select chr(-1) from dual" << "ORA-01428";
+    QTest::newRow("unknown package member") << "select kavro.pkg_x.nada from dual" << "no such function: PKG_X_NADA";
+    QTest::newRow("unknown table") << "select * from kavro.nada" << "no such table: nada";
+    QTest::newRow("unknown construct reaches sqlite") << "select a from dual connect by prior a = b" << "syntax error";
+}
+
+void TestDialectSqlite::badInputRaisesOracleStyleErrors()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    Db db;
+    const QString actual = errorOf(db, sql);
+    QVERIFY2(actual.contains(error), qPrintable(actual));
+}
+
+void TestDialectSqlite::blockIsAllOrNothing()
+{
+    Db db;
+    db.script(QStringLiteral("CREATE TABLE t (a INTEGER NOT NULL)"));
+    db.run(QStringLiteral("BEGIN insert into kavro.t values (1); insert into t values (2); END;"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from t")), QVariant(qlonglong(2)));
+
+    // The second statement fails while running: the first is undone.
+    QVERIFY(!errorOf(db, QStringLiteral("BEGIN DELETE t WHERE a = 1; insert into t values (NULL); END;")).isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from t")), QVariant(qlonglong(2)));
+    // The second statement does not even prepare: same.
+    QVERIFY(!errorOf(db, QStringLiteral("BEGIN DELETE t WHERE a = 1; insert into nada values (3); END;")).isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from t")), QVariant(qlonglong(2)));
+
+    // A failing key-set refresh keeps the key's previous rows.
+    createFixture(db);
+    db.run(statement("q_insereop"), reportParams());
+    QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
+    QVERIFY(!errorOf(db, statement("q_insereop"), {{"codigo_empresa", 7.0}}).isEmpty());  // parameters missing
+    QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
+}
+
+void TestDialectSqlite::keySetsArePrivateToEachConnection()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kavro.db"));
+    Db first(path);
+    first.script(QStringLiteral("CREATE TABLE CLAUSULA_IN (CHAVE INTEGER, NUMERO INTEGER)"));  // shadowed
+    Db second(path);
+    first.run(QStringLiteral("insert into KAVRO.CLAUSULA_IN (CHAVE, NUMERO) values (1, 40)"));
+    second.run(QStringLiteral("insert into kavro.clausula_in (chave, numero) values (1, 41)"));
+    QCOMPARE(keySet(first, 1), (QList<qlonglong>{40}));
+    QCOMPARE(keySet(second, 1), (QList<qlonglong>{41}));
+    QCOMPARE(first.scalar(QStringLiteral("select count(*) from main.CLAUSULA_IN")), QVariant(qlonglong(0)));
+}
+
+void TestDialectSqlite::companyListHonoursPermissions()
+{
+    Db db;
+    db.session.user = QStringLiteral("ana");
+    createFixture(db);
+    const Result r = db.run(statement("q_empresa"));
+    QCOMPARE(r.columns, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.value(0, "RAZAO_SOCIAL"), QVariant(QStringLiteral("(###) Carnes do Sul")));
+    QCOMPARE(r.value(1, "RAZAO_SOCIAL"), QVariant(QStringLiteral("( 07) Frigorífico Boa Vista")));
+
+    db.session.user.clear();
+    QCOMPARE(db.run(statement("q_empresa")).rows.size(), 0);
+}
+
+void TestDialectSqlite::reportStatementsOnFixture()
+{
+    Db db;
+    db.session.user = QStringLiteral("ana");
+    createFixture(db);
+    db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+
+    const Result destinos = db.run(statement("q_destino"));
+    QCOMPARE(destinos.columns, (QStringList{"ID_DESTINO_ABATE", "DESCRICAO", "SIGLA"}));
+    QCOMPARE(destinos.rows.size(), 2);
+    QCOMPARE(destinos.value(0, "DESCRICAO"), QVariant(QStringLiteral("CHINA  (2)")));
+
+    db.run(statement("q_insereop"), reportParams());
+    QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));  // the 10:00 invoice does not match the date
+    db.run(statement("q_insereregistroabate"));
+    QCOMPARE(keySet(db, 2), (QList<qlonglong>{60, 61}));  // from deboning, and slaughtered on the programmed date
+
+    const Result rel = db.run(statement("q_relatorio"), reportParams());
+    QCOMPARE(rel.columns,
+             (QStringList{"AGRUPAMENTO", "ESTABELECIMENTO", "LOCALIZACAO", "SIF", "SEQUENCIAL_PEDIDO",
+                          "SEQUENCIAL_PRODUTO", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "ESPECIE_VOLUME",
+                          "DESCRICAO_DESTINO", "QUANTIDADE_CAIXA", "QUANTIDADE_CAIXA_TOTAL", "PESO", "PESO_TOTAL",
+                          "TITULO_RELATORIO", "USUARIO"}));
+    QCOMPARE(rel.rows.size(), 3);
+    QCOMPARE(rel.value(0, "DESCRICAO_PRODUTO"), QVariant(QStringLiteral("ALCATRA")));
+    QCOMPARE(rel.value(1, "SEQUENCIAL_PEDIDO"), QVariant(qlonglong(500)));
+    QCOMPARE(rel.value(2, "SEQUENCIAL_PEDIDO"), QVariant(qlonglong(501)));
+    QCOMPARE(rel.value(1, "QUANTIDADE_CAIXA"), QVariant(qlonglong(2)));
+    QCOMPARE(rel.value(2, "QUANTIDADE_CAIXA_TOTAL"), QVariant(qlonglong(3)));
+    QCOMPARE(rel.value(1, "PESO_TOTAL").toDouble(), 50.25);
+    QCOMPARE(rel.value(0, "LOCALIZACAO"), QVariant(QStringLiteral("Barretos-SP")));
+    QCOMPARE(rel.value(0, "SIF"), QVariant(QStringLiteral("SIF 1234")));
+    QCOMPARE(rel.value(0, "TITULO_RELATORIO"), QVariant(QStringLiteral("UNIÃO EUROPEIA")));
+    QCOMPARE(rel.value(0, "USUARIO"), QVariant(QStringLiteral("ANA")));
+    QCOMPARE(db.run(statement("q_relatorio"), reportParams(501)).rows.size(), 1);
+
+    const Result reg = db.run(statement("q_registros"), {{"SEQUENCIAL_PRODUTO", 1.0}});
+    QCOMPARE(reg.columns,
+             (QStringList{"TIPO_RELATORIO", "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE",
+                          "DATA_PRODUCAO", "VOLUMES", "PESO_LIQUIDO", "HABILITADO", "NAO_HABILITADO"}));
+    QCOMPARE(reg.rows.size(), 7);
+    const auto row = [&](int i) {
+        QStringList cells;
+        for (const QVariant& v : reg.rows[i])
+            cells << v.toString();
+        cells[2] = fromJulianDay(reg.rows[i][2].toDouble()).toString(QStringLiteral("yyyy-MM-dd"));
+        return cells.join(u'|');
+    };
+    QCOMPARE(row(0), QStringLiteral("1|Escala Abate|2026-12-08|1234-261209|-|0|-|1|1"));
+    QCOMPARE(row(1), QStringLiteral("2|Calha de Sangria|2026-12-08|1234-261209|-|0|-|1|1"));
+    QCOMPARE(row(2), QStringLiteral("3|Síntese do Abate|2026-12-08|1234-261209|-|0|-|2|-"));
+    QCOMPARE(row(3), QStringLiteral("4|Verificação de PH\rPSO/PHS|2026-12-08|1234-261209|-|0|-|1|1"));
+    QCOMPARE(row(4), QStringLiteral("5|Síntese de Desossa\r(Produção)|2026-12-08|RAST-A|10/12/26|4|1.284,750|-|-"));
+    QCOMPARE(row(5), QStringLiteral("6|Conferência de \rExpedição|2026-12-08|RAST-A|10/12/26|3|50,250|-|-"));
+    QCOMPARE(row(6), QStringLiteral("7|Estoque de Produção|2026-12-08|RAST-A|10/12/26|1|1.234,500|-|-"));
+
+    // Types 1 to 4 do not depend on the product.
+    const Result other = db.run(statement("q_registros"), {{"sequencial_produto", 2.0}});
+    QCOMPARE(other.rows.size(), 7);
+    QCOMPARE(other.rows.mid(0, 4), reg.rows.mid(0, 4));
+}
+
+void TestDialectSqlite::reportStatementsOnSubstituteSchema()
+{
+    QFile schema(QStringLiteral(KAVRO_SOURCE_DIR "/schema/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        QSKIP("no substitute schema in this tree");
+    Db db;
+    db.script(QString::fromUtf8(schema.readAll()));
+    db.session.user = QStringLiteral("ana");
+    db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    db.run(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"), {{"empresa", 7.0}});
+    db.run(statement("q_empresa"));
+    db.run(statement("q_destino"));
+    db.run(statement("q_insereop"), reportParams());
+    db.run(statement("q_insereregistroabate"));
+    db.run(statement("q_relatorio"), reportParams());
+    db.run(statement("q_registros"), {{"sequencial_produto", 1.0}});
+}
+
+QTEST_APPLESS_MAIN(TestDialectSqlite)
+#include "tst_dialect_sqlite.moc"
