@@ -195,6 +195,14 @@ void ViewerTest::alignmentAndWrapOnPaper()
         R"({"name":"A","kind":"dataText","field":"T","left":10,"top":10,"width":20,"height":20,
             "font":{"size":8}})", longWord));
     QVERIFY(wrapped.height() > 2 * clipped.height());
+
+    // An auto-sized right-aligned text grows to the left of a box too small
+    // for it (the page number "Página 10 de 12" in a narrow footer box).
+    const QRect grown = inkBox(paintSingle(
+        R"({"name":"A","kind":"dataText","field":"T","left":40,"top":10,"width":10,"height":5,
+            "alignment":"right","autoSize":true})", "Página 10 de 12"));
+    QVERIFY(grown.left() < 150);
+    QVERIFY(grown.right() <= 200);
     QVERIFY(clipped.right() <= 120);
     QVERIFY(wrapped.right() <= 120);
 }

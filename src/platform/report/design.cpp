@@ -170,6 +170,7 @@ private:
         e->verticalCenter = o.value(QLatin1String("verticalCenter")).toBool(false);
         e->wordWrap = o.value(QLatin1String("wordWrap")).toBool(false);
         e->charWrap = o.value(QLatin1String("charWrap")).toBool(false);
+        e->autoSize = o.value(QLatin1String("autoSize")).toBool(e->kind == ElementKind::SystemVariable);
         e->transparent = o.value(QLatin1String("transparent")).toBool(true);
         e->backgroundColor = color(o.value(QLatin1String("backgroundColor")), Qt::white);
         e->caption = o.value(QLatin1String("text")).toString();

@@ -49,6 +49,9 @@ public:
     bool verticalCenter = false;
     bool wordWrap = false;
     bool charWrap = false; // break inside a word that does not fit on a line
+    // The box grows to the text (from its aligned edge) instead of clipping it;
+    // no wrapping then.
+    bool autoSize = false;
     bool transparent = true;
     QColor backgroundColor = Qt::white;
     QString caption;       // label text

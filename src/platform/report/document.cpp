@@ -225,6 +225,12 @@ void Document::paintPage(int index, QPainter& painter) const
             default: break;
             }
             align |= (p.flags & Primitive::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+            if (p.flags & Primitive::NoClip) {
+                painter.drawText(box, int(align) | Qt::TextDontClip,
+                                 (p.flags & Primitive::VarMask) ? resolveText(p, index)
+                                                                : strings_.at(static_cast<qsizetype>(p.text)));
+                break;
+            }
             option.setAlignment(align);
             if (p.flags & Primitive::CharWrap)
                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

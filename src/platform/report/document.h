@@ -22,7 +22,7 @@ struct Primitive {
     // Text flags.
     enum : std::uint16_t {
         AlignLeft = 0x0, AlignCenter = 0x1, AlignRight = 0x2, AlignMask = 0x3,
-        VCenter = 0x4, WordWrap = 0x8, CharWrap = 0x10, Opaque = 0x20,
+        VCenter = 0x4, WordWrap = 0x8, CharWrap = 0x10, Opaque = 0x20, NoClip = 0x40,
         // The text is a variable resolved when the page is painted; `text`
         // then holds the format string.
         VarPageNumber = 0x100, VarPageCount = 0x200, VarPageNoDesc = 0x400,

@@ -34,6 +34,8 @@ std::uint16_t textFlags(const Element& e)
         f |= Primitive::WordWrap;
     if (e.charWrap)
         f |= Primitive::CharWrap | Primitive::WordWrap;
+    if (e.autoSize)
+        f = (f & ~(Primitive::CharWrap | Primitive::WordWrap)) | Primitive::NoClip;
     return f;
 }
 
