@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,8 @@ Decimal toDecimal(double v)
         return r;
     r.negative = v < 0;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+    *res.ptr = '\0';  // d.dddddddddddddde+XX
     r.d[0] = buf[0];
     for (int i = 0; i < 14; ++i)
         r.d[i + 1] = buf[i + 2];
