@@ -1,42 +1,16 @@
 #include "platform/data/client_dataset.h"
 
 #include "platform/data/data_error.h"
-#include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/query.h"
 
 namespace kavro::data {
 
 namespace {
 
-const QVariant& nullValue()
+const Cell& nullCell()
 {
-    static const QVariant v;
-    return v;
-}
-
-// An edited value takes the form fetched values of its column have, so that
-// posted and fetched rows read alike.
-QVariant conformed(const QVariant& v, FieldType type)
-{
-    if (v.isNull())
-        return {};
-    if (isSmallIntegerType(type)) {
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        return ok ? QVariant(i) : v;
-    }
-    if (type == dtDouble) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? QVariant(d) : v;
-    }
-    if (isDateType(type)) {
-        if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
-            return dialect::toJulianDay(v.toDateTime());
-        if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
-            return dialect::toJulianDay(QDateTime(v.toDate(), QTime(0, 0)));
-    }
-    return v;
+    static const Cell c;
+    return c;
 }
 
 } // namespace
@@ -200,10 +174,10 @@ void ClientDataSet::post()
     if (m_state != State::Edit)
         return;
     for (size_t c = 0; c < m_editBuffer.size(); ++c)
-        if (m_defs[size_t(m_columnDef[c])].required && m_editBuffer[c].isNull())
+        if (m_defs[size_t(m_columnDef[c])].required && m_editBuffer[c].kind == Cell::Null)
             throw DataError(QStringLiteral("Field '%1' must have a value").arg(m_table.columns[c].name));
     for (size_t c = 0; c < m_editBuffer.size(); ++c)
-        m_table.cell(m_row, int(c)) = std::move(m_editBuffer[c]);
+        m_table.cell(m_row, int(c)) = m_editBuffer[c];
     m_editBuffer.clear();
     m_state = State::Browse;
     emit rowChanged(m_row);
@@ -282,8 +256,8 @@ QVariant ClientDataSet::value(int row, int col) const
 {
     if (!active() || row < 0 || row >= m_table.rowCount || col < 0 || col >= m_table.columnCount())
         return {};
-    const QVariant& v = (m_state == State::Edit && row == m_row) ? m_editBuffer[size_t(col)] : m_table.cell(row, col);
-    return cellAsVariant(v, m_table.columns[size_t(col)].type);
+    const Cell& c = (m_state == State::Edit && row == m_row) ? m_editBuffer[size_t(col)] : m_table.cell(row, col);
+    return m_table.variant(c, col);
 }
 
 int ClientDataSet::locate(const QString& keyField, const QVariant& key) const
@@ -291,29 +265,23 @@ int ClientDataSet::locate(const QString& keyField, const QVariant& key) const
     const int col = m_table.indexOf(keyField);
     if (col < 0)
         throw DataError(QStringLiteral("Field '%1' not found").arg(keyField));
-    const QVariant want = conformed(key, m_table.columns[size_t(col)].type);
     for (int r = 0; r < m_table.rowCount; ++r) {
-        const QVariant& v = m_table.cell(r, col);
-        if (v.isNull() || want.isNull()) {
-            if (v.isNull() && want.isNull())
+        const QVariant v = m_table.variant(m_table.cell(r, col), col);
+        if (v.isNull() || key.isNull()) {
+            if (v.isNull() && key.isNull())
                 return r;
             continue;
         }
-        if (QVariant::compare(v, want) == QPartialOrdering::Equivalent)
+        if (QVariant::compare(v, key) == QPartialOrdering::Equivalent)
             return r;
     }
     return -1;
 }
 
-const Column& ClientDataSet::fieldColumn(int col) const
-{
-    return m_table.columns.at(size_t(col));
-}
-
-const QVariant& ClientDataSet::fieldValue(int col) const
+const Cell& ClientDataSet::fieldCell(int col) const
 {
     if (!active() || m_table.rowCount == 0 || col < 0 || col >= m_table.columnCount())
-        return nullValue();
+        return nullCell();
     if (m_state == State::Edit)
         return m_editBuffer[size_t(col)];
     return m_table.cell(m_row, col);
@@ -323,8 +291,8 @@ void ClientDataSet::setFieldValueAt(int col, const QVariant& v)
 {
     if (m_state != State::Edit)
         throw DataError(QStringLiteral("Dataset not in edit mode: call edit() before setting field '%1'")
-                            .arg(fieldColumn(col).name));
-    m_editBuffer[size_t(col)] = conformed(v, m_table.columns[size_t(col)].type);
+                            .arg(m_table.columns.at(size_t(col)).name));
+    m_editBuffer[size_t(col)] = m_table.cellOf(v, col);
 }
 
 } // namespace kavro::data

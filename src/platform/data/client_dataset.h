@@ -113,15 +113,15 @@ public:
 
     // Cached value as a field reads it (QDateTime for date columns).
     QVariant value(int row, int col) const;
-    const QVariant& rawValue(int row, int col) const { return m_table.cell(row, col); }
+    const Cell& cell(int row, int col) const { return m_table.cell(row, col); }
     // First row whose keyField equals key; -1 when none.
     int locate(const QString& keyField, const QVariant& key) const;
 
     std::function<void(ClientDataSet&)> afterOpen;
 
     // FieldSource
-    const Column& fieldColumn(int col) const override;
-    const QVariant& fieldValue(int col) const override;
+    const ResultTable& fieldTable() const override { return m_table; }
+    const Cell& fieldCell(int col) const override;
     void setFieldValueAt(int col, const QVariant& v) override;
 
 signals:
@@ -142,7 +142,7 @@ private:
     ResultTable m_table;
     std::deque<FieldDef> m_defs;          // stable references for fieldDef()
     std::vector<int> m_columnDef;          // column -> index into m_defs
-    std::vector<QVariant> m_editBuffer;
+    std::vector<Cell> m_editBuffer;
     State m_state = State::Inactive;
     int m_row = 0;
     bool m_eof = true;

@@ -10,47 +10,17 @@ namespace kavro::data {
 
 namespace {
 
-QString fieldName(const FieldSource* s, int col)
+QString formatDateTime(const QDateTime& dt)
 {
-    return s ? s->fieldColumn(col).name : QString();
-}
-
-[[noreturn]] void notConvertible(const Field& f, const QVariant& v, const char* what)
-{
-    throw DataError(QStringLiteral("Field '%1': '%2' is not a valid %3")
-                        .arg(f.name(), v.toString(), QLatin1String(what)));
-}
-
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                    : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 } // namespace
 
-QDateTime cellAsDateTime(const QVariant& v)
+QDateTime parseDateText(const QString& text)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    if (isNumeric(v))
-        return dialect::fromJulianDay(v.toDouble());
-    // Text written by hand into a date column: ISO forms as SQLite's date functions write them.
-    const QString s = v.toString().trimmed();
+    const QString s = text.trimmed();
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -62,131 +32,164 @@ QDateTime cellAsDateTime(const QVariant& v)
     return dt;
 }
 
-QVariant cellAsVariant(const QVariant& v, FieldType type)
-{
-    if (isDateType(type) && !v.isNull() && v.typeId() != QMetaType::QDateTime)
-        return cellAsDateTime(v);
-    return v;
-}
-
-const QVariant& Field::raw() const
+const ResultTable& Field::table() const
 {
     if (!m_source)
         throw DataError(QStringLiteral("Field is not bound to a dataset"));
-    return m_source->fieldValue(m_col);
+    return m_source->fieldTable();
+}
+
+const Cell& Field::cell() const
+{
+    if (!m_source)
+        throw DataError(QStringLiteral("Field is not bound to a dataset"));
+    return m_source->fieldCell(m_col);
+}
+
+void Field::notConvertible(const char* what) const
+{
+    throw DataError(QStringLiteral("Field '%1': '%2' is not a valid %3")
+                        .arg(name(), asString(), QLatin1String(what)));
 }
 
 QString Field::name() const
 {
-    return fieldName(m_source, m_col);
+    return m_source ? m_source->fieldTable().columns[size_t(m_col)].name : QString();
 }
 
 FieldType Field::dataType() const
 {
-    return m_source ? m_source->fieldColumn(m_col).type : dtUnknown;
+    return m_source ? m_source->fieldTable().columns[size_t(m_col)].type : dtUnknown;
 }
 
 bool Field::isNull() const
 {
-    return raw().isNull();
+    return cell().kind == Cell::Null;
 }
 
 double Field::asFloat() const
 {
-    const QVariant& v = raw();
-    if (v.isNull())
+    const Cell& c = cell();
+    const bool date = isDateType(dataType());
+    switch (c.kind) {
+    case Cell::Null:
         return 0.0;
-    if (isDateType(dataType()) || v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
-        const QDateTime dt = cellAsDateTime(v);
-        if (!dt.isValid())
-            notConvertible(*this, v, "date-time");
-        return dialect::toJulianDay(dt) - kJulianDayOfDateTimeOrigin;
+    case Cell::Int:
+        return date ? double(c.i) - kJulianDayOfDateTimeOrigin : double(c.i);
+    case Cell::Double:
+        return date ? c.d - kJulianDayOfDateTimeOrigin : c.d;
+    case Cell::Text: {
+        const QString s = table().text(c);
+        if (date) {
+            const QDateTime dt = parseDateText(s);
+            if (!dt.isValid())
+                notConvertible("date-time");
+            return dialect::toJulianDay(dt) - kJulianDayOfDateTimeOrigin;
+        }
+        bool ok = false;
+        const double d = s.trimmed().toDouble(&ok);
+        if (!ok)
+            notConvertible("floating-point value");
+        return d;
     }
-    if (isNumeric(v))
-        return v.toDouble();
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok)
-        notConvertible(*this, v, "floating-point value");
-    return d;
+    case Cell::Blob:
+        break;
+    }
+    notConvertible("floating-point value");
 }
 
 qint64 Field::asLargeInt() const
 {
-    const QVariant& v = raw();
-    if (v.isNull())
+    const Cell& c = cell();
+    if (c.kind == Cell::Null)
         return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Bool:
-        return v.toLongLong();
-    default:
-        break;
+    if (c.kind == Cell::Int && !isDateType(dataType()))
+        return c.i;
+    if (c.kind == Cell::Text) {
+        bool ok = false;
+        const qint64 i = table().text(c).trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
     }
-    if (isNumeric(v) || isDateType(dataType())) {
-        const double d = std::round(asFloat());
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-            notConvertible(*this, v, "integer");
-        return qint64(d);
-    }
-    bool ok = false;
-    const qint64 i = v.toString().trimmed().toLongLong(&ok);
-    if (ok)
-        return i;
-    return qint64(std::round(asFloat()));
+    const double d = std::round(asFloat());
+    if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+        notConvertible("integer");
+    return qint64(d);
 }
 
 int Field::asInteger() const
 {
     const qint64 i = asLargeInt();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-        notConvertible(*this, raw(), "32-bit integer");
+        notConvertible("32-bit integer");
     return int(i);
 }
 
 bool Field::asBoolean() const
 {
-    const QVariant& v = raw();
-    if (v.isNull())
+    const Cell& c = cell();
+    switch (c.kind) {
+    case Cell::Null:
         return false;
-    if (isNumeric(v))
-        return v.toDouble() != 0.0;
-    const QString s = v.toString().trimmed();
-    return s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1" || s.compare(u"S", Qt::CaseInsensitive) == 0;
+    case Cell::Int:
+        return c.i != 0;
+    case Cell::Double:
+        return c.d != 0.0;
+    default: {
+        const QString s = table().text(c).trimmed();
+        return s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1" || s.compare(u"S", Qt::CaseInsensitive) == 0;
+    }
+    }
 }
 
 QString Field::asString() const
 {
-    const QVariant& v = raw();
-    if (v.isNull())
+    const Cell& c = cell();
+    switch (c.kind) {
+    case Cell::Null:
         return {};
-    if (isDateType(dataType()) || v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = cellAsDateTime(v);
-        if (!dt.isValid())
-            return v.toString();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case Cell::Int:
+        if (isDateType(dataType()))
+            return formatDateTime(dialect::fromJulianDay(double(c.i)));
+        return QString::number(c.i);
+    case Cell::Double:
+        if (isDateType(dataType()))
+            return formatDateTime(dialect::fromJulianDay(c.d));
+        return QString::number(c.d, 'g', 15);
+    case Cell::Text:
+    case Cell::Blob:
+        return table().text(c);
     }
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return {};
 }
 
 QDateTime Field::asDateTime() const
 {
-    const QVariant& v = raw();
-    if (v.isNull())
+    const Cell& c = cell();
+    switch (c.kind) {
+    case Cell::Null:
         return {};
-    const QDateTime dt = cellAsDateTime(v);
-    if (!dt.isValid())
-        notConvertible(*this, v, "date-time");
-    return dt;
+    case Cell::Int:
+        return dialect::fromJulianDay(double(c.i));
+    case Cell::Double:
+        return dialect::fromJulianDay(c.d);
+    default: {
+        const QDateTime dt = parseDateText(table().text(c));
+        if (!dt.isValid())
+            notConvertible("date-time");
+        return dt;
+    }
+    }
 }
 
 QVariant Field::asVariant() const
 {
-    return cellAsVariant(raw(), dataType());
+    const Cell& c = cell();
+    if (c.kind == Cell::Text && isDateType(dataType())) {
+        const QDateTime dt = parseDateText(table().text(c));
+        return dt.isValid() ? QVariant(dt) : QVariant(table().text(c));
+    }
+    return table().variant(c, m_col);
 }
 
 void Field::setValue(const QVariant& v) const

@@ -17,8 +17,9 @@ inline constexpr double kJulianDayOfDateTimeOrigin = 2415018.5;
 class FieldSource {
 public:
     virtual ~FieldSource() = default;
-    virtual const Column& fieldColumn(int col) const = 0;
-    virtual const QVariant& fieldValue(int col) const = 0;
+    virtual const ResultTable& fieldTable() const = 0;
+    // The current row's cell of a column; a null cell when there is no row.
+    virtual const Cell& fieldCell(int col) const = 0;
     // Writing is only possible on a client dataset in edit state.
     virtual void setFieldValueAt(int col, const QVariant& v) = 0;
 
@@ -58,13 +59,14 @@ public:
     void setAsDateTime(const QDateTime& v) const { setValue(v); }
 
 private:
-    const QVariant& raw() const;
+    const Cell& cell() const;
+    const ResultTable& table() const;
+    [[noreturn]] void notConvertible(const char* what) const;
     FieldSource* m_source = nullptr;
     int m_col = -1;
 };
 
-// Reads a stored cell the way a field of that column type reads it.
-QDateTime cellAsDateTime(const QVariant& v);
-QVariant cellAsVariant(const QVariant& v, FieldType type);
+// Reads a date written as text (ISO forms, as SQLite's date functions write them).
+QDateTime parseDateText(const QString& text);
 
 } // namespace kavro::data

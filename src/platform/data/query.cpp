@@ -15,10 +15,10 @@ namespace kavro::data {
 
 namespace {
 
-const QVariant& nullValue()
+const Cell& nullCell()
 {
-    static const QVariant v;
-    return v;
+    static const Cell c;
+    return c;
 }
 
 bool isIdentChar(QChar c)
@@ -159,42 +159,48 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
     }
     uniqueNames(out.columns);
 
-    out.cells.reserve(size_t(nc) * 64);
+    out.cells.reserve(size_t(nc) * 256);
+    out.reserveArena(16 * 1024);
     int rows = 0;
     int rc;
+    // One column_value call per cell; the value_* readers take no database mutex.
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int c = 0; c < nc; ++c) {
-            const int t = sqlite3_column_type(st, c);
-            if (t == SQLITE_NULL) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            const int t = sqlite3_value_type(v);
+            switch (t) {
+            case SQLITE_NULL:
                 out.cells.emplace_back();
                 continue;
-            }
-            if (t == SQLITE_TEXT) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                out.cells.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                out.cells.push_back(out.textCell(text, size_t(sqlite3_value_bytes(v))));
                 continue;
             }
-            if (t == SQLITE_BLOB) {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(st, c));
-                out.cells.emplace_back(QByteArray(data, sqlite3_column_bytes(st, c)));
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
+                out.cells.push_back(out.textCell(data, size_t(sqlite3_value_bytes(v)), Cell::Blob));
                 continue;
+            }
+            default:
+                break;
             }
             switch (storage[size_t(c)]) {
             case Storage::Int32:
                 if (t == SQLITE_INTEGER)
-                    out.cells.emplace_back(int(sqlite3_column_int64(st, c)));
+                    out.cells.push_back(Cell::ofInt(sqlite3_value_int64(v)));
                 else
-                    out.cells.emplace_back(int(std::llround(sqlite3_column_double(st, c))));
+                    out.cells.push_back(Cell::ofInt(std::llround(sqlite3_value_double(v))));
                 break;
             case Storage::Double:
             case Storage::Date:
-                out.cells.emplace_back(sqlite3_column_double(st, c));
+                out.cells.push_back(Cell::ofDouble(sqlite3_value_double(v)));
                 break;
             case Storage::Auto:
                 if (t == SQLITE_INTEGER)
-                    out.cells.emplace_back(qlonglong(sqlite3_column_int64(st, c)));
+                    out.cells.push_back(Cell::ofInt(sqlite3_value_int64(v)));
                 else
-                    out.cells.emplace_back(sqlite3_column_double(st, c));
+                    out.cells.push_back(Cell::ofDouble(sqlite3_value_double(v)));
                 break;
             }
         }
@@ -542,15 +548,13 @@ void Query::runQt(Connection& c, bool fetch)
     int rows = 0;
     while (q.next()) {
         for (int i = 0; i < nc; ++i) {
-            QVariant v = q.value(i);
+            const QVariant v = q.value(i);
             if (v.isNull())
                 m_table.cells.emplace_back();
-            else if (storage[size_t(i)] == Storage::Int32)
-                m_table.cells.emplace_back(v.toInt());
             else if (storage[size_t(i)] == Storage::Double)
-                m_table.cells.emplace_back(v.toDouble());
+                m_table.cells.push_back(Cell::ofDouble(v.toDouble()));
             else
-                m_table.cells.push_back(std::move(v));
+                m_table.cells.push_back(m_table.cellOf(v, i));
         }
         ++rows;
     }
@@ -673,21 +677,16 @@ QStringList Query::fieldNames() const
     return out;
 }
 
-const Column& Query::fieldColumn(int col) const
-{
-    return m_table.columns.at(size_t(col));
-}
-
-const QVariant& Query::fieldValue(int col) const
+const Cell& Query::fieldCell(int col) const
 {
     if (!m_active || m_table.rowCount == 0 || col < 0 || col >= m_table.columnCount())
-        return nullValue();
+        return nullCell();
     return m_table.cell(m_row, col);
 }
 
 void Query::setFieldValueAt(int col, const QVariant&)
 {
-    throw DataError(QStringLiteral("Field '%1' cannot be modified: a query is read-only").arg(fieldColumn(col).name));
+    throw DataError(QStringLiteral("Field '%1' cannot be modified: a query is read-only").arg(m_table.columns.at(size_t(col)).name));
 }
 
 } // namespace kavro::data

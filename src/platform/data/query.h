@@ -88,8 +88,8 @@ public:
     ResultTable takeResult();
 
     // FieldSource
-    const Column& fieldColumn(int col) const override;
-    const QVariant& fieldValue(int col) const override;
+    const ResultTable& fieldTable() const override { return m_table; }
+    const Cell& fieldCell(int col) const override;
     void setFieldValueAt(int col, const QVariant& v) override;
 
 private:

@@ -1,11 +1,13 @@
 #pragma once
-// The rows of one result, held in memory: column descriptions and a row-major
-// block of values (one QVariant per cell, no per-row allocation).
+// The rows of one result, held in memory: column descriptions, a row-major
+// block of 16-byte cells and one UTF-8 arena for all texts, so fetching a row
+// allocates nothing of its own.
 
 #include "platform/data/type_mapping.h"
 
 #include <QString>
 #include <QVariant>
+#include <string>
 #include <vector>
 
 namespace kavro::data {
@@ -17,9 +19,28 @@ struct Column {
     FieldType type = dtUnknown;  // after the connection's type mapping
 };
 
-struct ResultTable {
+// One stored value. Texts and blobs live in the table's arena.
+struct Cell {
+    enum Kind : quint8 { Null, Int, Double, Text, Blob };
+    union {
+        qint64 i;
+        double d;
+        struct {
+            quint32 offset;
+            quint32 size;
+        } s;
+    };
+    Kind kind = Null;
+
+    Cell() : i(0) {}
+    static Cell ofInt(qint64 v) { Cell c; c.i = v; c.kind = Int; return c; }
+    static Cell ofDouble(double v) { Cell c; c.d = v; c.kind = Double; return c; }
+};
+
+class ResultTable {
+public:
     std::vector<Column> columns;
-    std::vector<QVariant> cells;
+    std::vector<Cell> cells;
     int rowCount = 0;
 
     int columnCount() const { return int(columns.size()); }
@@ -31,15 +52,31 @@ struct ResultTable {
                 return int(i);
         return -1;
     }
-    const QVariant& cell(int row, int col) const { return cells[size_t(row) * columns.size() + size_t(col)]; }
-    QVariant& cell(int row, int col) { return cells[size_t(row) * columns.size() + size_t(col)]; }
+    const Cell& cell(int row, int col) const { return cells[size_t(row) * columns.size() + size_t(col)]; }
+    Cell& cell(int row, int col) { return cells[size_t(row) * columns.size() + size_t(col)]; }
+
+    // Stores text or blob bytes in the arena.
+    Cell textCell(const char* data, size_t size, Cell::Kind kind = Cell::Text);
+    const char* bytes(const Cell& c) const { return m_arena.data() + c.s.offset; }
+    QString text(const Cell& c) const { return QString::fromUtf8(bytes(c), qsizetype(c.s.size)); }
+
+    // A value in the form a field of that column gives it: null as an invalid
+    // QVariant, small integers as int, date-times as QDateTime.
+    QVariant variant(const Cell& c, int col) const;
+    // The stored form of a value written into a column.
+    Cell cellOf(const QVariant& v, int col);
+
+    void reserveArena(size_t bytes) { m_arena.reserve(bytes); }
     void clear()
     {
         columns.clear();
-        cells.clear();
-        cells.shrink_to_fit();
+        std::vector<Cell>().swap(cells);
+        std::string().swap(m_arena);
         rowCount = 0;
     }
+
+private:
+    std::string m_arena;
 };
 
 } // namespace kavro::data
