@@ -23,6 +23,7 @@ private slots:
     void badDesignsAreRejected_data();
     void badDesignsAreRejected();
     void textBreaksAndWrapFlagsReachThePage();
+    void lastPageFooterReadsTheLastRow();
 };
 
 void LayoutTest::eachGroupStartsANewPage()
@@ -251,6 +252,33 @@ void LayoutTest::textBreaksAndWrapFlagsReachThePage()
     QVERIFY(qAbs(first.x - (6.35f + 1.058f)) < 1e-4f);
     QVERIFY(qAbs(first.y - (6.35f + 0.507f)) < 1e-4f);
     QVERIFY(qAbs(doc->primitives(0)[1].y - (6.35f + 4.233f + 0.507f)) < 1e-4f);
+}
+
+void LayoutTest::lastPageFooterReadsTheLastRow()
+{
+    const QByteArray json = R"({"pipeline":"P",
+      "page":{"width":100,"height":40,"margins":{"left":0,"top":0,"right":0,"bottom":0}},
+      "groups":[{"breakField":"g","newPage":true,"header":{"height":5},
+                 "footer":{"height":5,"elements":[{"name":"GF","kind":"dataText","field":"n","width":50,"height":5}]}}],
+      "detail":{"height":5},
+      "pageFooter":{"height":5,"elements":[{"name":"U","kind":"dataText","field":"u","width":50,"height":5}]}})";
+    MemoryPipeline p({"G", "N", "U"}, {{1, "um", "ana"}, {1, "dois", "ana"}, {2, "tres", "bia"}});
+    Report report(parseDesign(json));
+    report.setPipeline("P", &p);
+    auto doc = report.run();
+    QCOMPARE(doc->pageCount(), 2);
+    QCOMPARE(doc->pageTexts(0), QStringList({"dois", "ana"})); // footer of group 1 on its last row
+    QCOMPARE(doc->pageTexts(1), QStringList({"tres", "bia"}));
+
+    // A break field the pipeline does not have names the group.
+    report.design().groups[0].breakField = "nada";
+    report.design().groups[0].name = "ppGroup1";
+    try {
+        report.run();
+        QFAIL("unknown break field accepted");
+    } catch (const ReportError& e) {
+        QVERIFY(e.message().contains("ppGroup1"));
+    }
 }
 
 QTEST_MAIN(LayoutTest)

@@ -64,6 +64,9 @@ void LayoutPass::run()
         Pipeline* gp = g.pipeline.isEmpty() ? main : report_.pipeline(g.pipeline);
         if (!gp)
             throw ReportError(QStringLiteral("O pipeline '%1' do grupo '%2' não foi ligado").arg(g.pipeline, g.name));
+        if (gp->active() && !gp->hasField(g.breakField))
+            throw ReportError(QStringLiteral("O campo de quebra '%1' do grupo '%2' não existe no pipeline")
+                                  .arg(g.breakField, g.name));
         groups_.push_back({&g, gp, {}, false});
     }
     limit_ = page_.heightMm - page_.marginBottomMm - (d.pageFooter ? d.pageFooter->heightMm : 0.0);
@@ -100,6 +103,9 @@ void LayoutPass::run()
             prevRow = main->recNo();
             firstRow = false;
         } while (main->next());
+        // Group footers, the summary and the last page footer read the last
+        // row, not a cursor standing past the end.
+        main->moveTo(prevRow);
         printGroupFooters(0, *main, prevRow);
     }
     if (d.summary)
@@ -114,13 +120,22 @@ void LayoutPass::printGroupFooters(int fromLevel, Pipeline& main, int lastRow)
     const bool move = current != lastRow;
     if (move)
         main.moveTo(lastRow);
+    bool newPage = false;
     for (int i = static_cast<int>(groups_.size()) - 1; i >= fromLevel; --i) {
         if (groups_[i].open)
             printBand(groups_[i].group->footer);
         groups_[i].open = false;
+        newPage = newPage || groups_[i].group->newPage;
     }
+    // A group that starts a new page ends this one here, so the page footer
+    // reads the last row printed on it; the next page's header reads the new row.
+    const bool breakPage = move && newPage && bodyPrinted_;
+    if (breakPage)
+        endPage();
     if (move)
         main.moveTo(current);
+    if (breakPage)
+        startPage();
 }
 
 void LayoutPass::startPage()
@@ -240,6 +255,8 @@ void LayoutPass::printChild(ReportDesign& child, double startY)
                 // (a reprinted group header): continue from this very row.
                 const int row = p->recNo();
                 pageBreak();
+                if (!p->active())
+                    break; // a handler closed the list's data: nothing more to print
                 p->moveTo(row);
                 if (p->eof())
                     break;
