@@ -33,6 +33,12 @@ void TestDialectTranslate::singleStatement_data()
     QTest::newRow("alias qualifier is no schema")
         << "select e.codigo_empresa, e.user_name, e.user from kavro_fis.empresa e"
         << "select e.codigo_empresa, e.user_name, e.user from empresa e";
+    QTest::newRow("column list after a schema table")
+        << "insert into kavro.clausula_in (chave, numero) values (1, 2)"
+        << "insert into clausula_in (chave, numero) values (1, 2)";
+    QTest::newRow("outer-join mark is no call")
+        << "select 1 from a, b where a.x = b.y(+)" << "select 1 from a, b where a.x = b.y(+)";
+    QTest::newRow("trailing semicolon dropped") << "select 1 from dual ; \n" << "select 1 from dual";
     QTest::newRow("unknown schema kept") << "select * from outro.tabela" << "select * from outro.tabela";
 
     // Package members and schema functions.

@@ -201,7 +201,17 @@ Tokens rewriteNames(const Tokens& in)
             last = part;
         }
         const std::size_t after = nextSignificant(last + 1);
-        const bool call = after < in.size() && in[after].is(QLatin1StringView("("));
+        // "(+)" is Oracle's outer-join mark, not a call; a name after INTO,
+        // FROM, UPDATE, JOIN or TABLE is a table even before "(" (a column list).
+        std::size_t inner = nextSignificant(after + 1);
+        const bool outerJoinMark = inner < in.size() && in[inner].is(QLatin1StringView("+"))
+            && nextSignificant(inner + 1) < in.size() && in[nextSignificant(inner + 1)].is(QLatin1StringView(")"));
+        const bool tablePosition = prevSig
+            && (prevSig->is(QLatin1StringView("INTO")) || prevSig->is(QLatin1StringView("FROM"))
+                || prevSig->is(QLatin1StringView("UPDATE")) || prevSig->is(QLatin1StringView("JOIN"))
+                || prevSig->is(QLatin1StringView("TABLE")));
+        const bool call = after < in.size() && in[after].is(QLatin1StringView("(")) && !outerJoinMark
+            && !tablePosition;
         const bool endsItem = after >= in.size() || in[after].is(QLatin1StringView(","))
             || in[after].is(QLatin1StringView("FROM"));
         const bool startsItem = prevSig && (prevSig->is(QLatin1StringView("SELECT"))
@@ -561,6 +571,11 @@ Translation translate(const QString& oracleSql)
             return result;
         }
     }
+    // A single statement may end in ";" as people write it in SQL tools.
+    int last = st.count() - 1;
+    while (last > 0 && st.is(last, ";"))
+        --last;
+    toks.resize(static_cast<std::size_t>(st.sig[static_cast<std::size_t>(last)]) + 1);
     return {{translateStatement(std::move(toks), false)}, false, false};
 }
 
