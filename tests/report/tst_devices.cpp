@@ -156,6 +156,15 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
     QCOMPARE(dialogs->dialogs, 1);
     QCOMPARE(dialogs->pagesReported, 0);
     QVERIFY(!QFile::exists(dialogs->outputFile));
+    QVERIFY(b.calls.isEmpty()); // no band handler ran for a cancelled print
+    QVERIFY(!b.report->document());
+
+    // Accepted: laid out once and every page printed.
+    dialogs->accept = true;
+    QVERIFY(b.report->print());
+    QCOMPARE(b.calls.value("HeaderBefore"), 1);
+    QCOMPARE(dialogs->pagesReported, 1);
+    QVERIFY(QFile::exists(dialogs->outputFile));
 }
 
 void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()

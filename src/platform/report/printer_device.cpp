@@ -42,7 +42,7 @@ private:
 bool StandardPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, std::max(1, pageCount));
+    dialog.setMinMax(1, pageCount > 0 ? pageCount : 9999);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -52,20 +52,31 @@ std::unique_ptr<PrintProgress> StandardPrintDialogProvider::createProgress(int p
     return std::make_unique<ProgressBox>(pageCount, parent);
 }
 
-PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent)
+void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QString& documentName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document.documentName());
+    printer.setDocName(documentName);
     printer.setFullPage(true);
-    const QSizeF size = document.pageSizeMm();
+    const QSizeF size(widthMm, heightMm);
     const QPageSize pageSize(size.width() <= size.height() ? size : size.transposed(), QPageSize::Millimeter);
     printer.setPageLayout(QPageLayout(pageSize,
                                       size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    printer.setFromTo(1, std::max(1, document.pageCount()));
-    if (document.pageCount() == 0 || !dialogs.execPrintDialog(printer, document.pageCount(), parent))
-        return PrintResult::Cancelled;
+}
 
+PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent)
+{
+    if (document.pageCount() == 0)
+        return PrintResult::Cancelled;
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, document.pageSizeMm().width(), document.pageSizeMm().height(), document.documentName());
+    printer.setFromTo(1, document.pageCount());
+    if (!dialogs.execPrintDialog(printer, document.pageCount(), parent))
+        return PrintResult::Cancelled;
+    return printPages(document, printer, dialogs, parent);
+}
+
+PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogProvider& dialogs, QWidget* parent)
+{
     int from = 1;
     int to = document.pageCount();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QPrinter;
+class QString;
 class QWidget;
 
 namespace kavro::report {
@@ -57,5 +58,13 @@ enum class PrintResult { Printed, Cancelled, Aborted /* cancelled while printing
 // Throws ReportError when the printer cannot be started.
 PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs,
                           QWidget* parent = nullptr);
+
+// The two halves, for a report that asks for the printer before laying out
+// (so a cancelled dialog runs no band handler): paper and orientation set on
+// a printer, then the chosen page range sent to it under the cancel box.
+// pageCount 0 means not known yet.
+void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QString& documentName);
+PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogProvider& dialogs,
+                       QWidget* parent = nullptr);
 
 } // namespace kavro::report

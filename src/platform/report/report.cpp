@@ -7,6 +7,8 @@
 #include "platform/report/report_error.h"
 #include "platform/report/report_viewer.h"
 
+#include <QPrinter>
+
 namespace kavro::report {
 
 namespace {
@@ -225,10 +227,17 @@ bool Report::print(QWidget* dialogParent)
         printToDevices();
         return true;
     }
+    // The printer is chosen before the pages are laid out, so a cancelled
+    // dialog runs no band handler.
+    auto dialogs = printDialogProvider();
+    QPrinter printer(QPrinter::HighResolution);
+    const PageSetup& ps = design_->page;
+    setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
+    if (!dialogs->execPrintDialog(printer, 0, dialogParent))
+        return false;
     auto doc = run();
     emit documentReady();
-    auto dialogs = printDialogProvider();
-    return printDocument(*doc, *dialogs, dialogParent) == PrintResult::Printed;
+    return printPages(*doc, printer, *dialogs, dialogParent) == PrintResult::Printed;
 }
 
 } // namespace kavro::report
