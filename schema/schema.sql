@@ -156,12 +156,10 @@ CREATE TABLE pesagem_desossa (
   id_lote_entrada    NUMBER(10) NOT NULL REFERENCES lote_entrada
 );
 
--- Key table. Each connection gets a TEMP table of the same name that shadows this one,
--- so key sets stay private to their session; this one only completes the schema.
-CREATE TABLE clausula_in (
-  chave  NUMBER(10) NOT NULL,
-  numero NUMBER(10) NOT NULL
-);
+-- The key table KAVRO.CLAUSULA_IN (CHAVE, NUMERO) is deliberately absent: every
+-- connection creates it as a TEMP table, so each session keeps its own key sets. A
+-- shared table here would silently catch the statements of a session whose TEMP table
+-- is missing.
 
 -- Dialect support: which user may work with which company (KAVRO.PERMISSAO_EMPRESA).
 CREATE TABLE PERMISSAO_USUARIO_EMPRESA (
@@ -207,4 +205,3 @@ CREATE INDEX registro_abate_empresa    ON registro_abate (codigo_empresa, data_a
 CREATE INDEX lote_abate_data           ON lote_abate (data, id_ordem_compra_gado);
 CREATE INDEX lote_abate_ordem_compra   ON lote_abate (id_ordem_compra_gado);
 CREATE INDEX ordem_compra_gado_empresa ON ordem_compra_gado (codigo_empresa);
-CREATE INDEX clausula_in_chave         ON clausula_in (chave, numero);

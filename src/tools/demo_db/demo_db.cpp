@@ -199,7 +199,7 @@ QByteArray randomHex(int bytes)
 // Traceability code of a slaughter day's raw material in a production-table item.
 QByteArray traceCode(int sif, const QDate& slaughter, int seq)
 {
-    return QStringLiteral("BR%1%2-%3")
+    return QStringLiteral("%1-%2-%3")
         .arg(sif, 4, 10, QLatin1Char('0'))
         .arg(slaughter.toString(QStringLiteral("yyMMdd")))
         .arg(seq, 2, 10, QLatin1Char('0'))
@@ -235,7 +235,7 @@ private:
         Statement par(db_, "INSERT INTO parametros VALUES (?,?)");
         Statement perm(db_, "INSERT INTO PERMISSAO_USUARIO_EMPRESA VALUES (?,?)");
         Statement line(db_, "INSERT INTO linha_producao VALUES (?,?,?)");
-        const QByteArray user = opt_.user.toUtf8();
+        const QByteArray user = opt_.user.trimmed().toUpper().toUtf8();   // Oracle user names are upper-case
         for (size_t ci = 0; ci < kCompanies.size(); ++ci) {
             const Company& c = kCompanies[ci];
             emp.insert(c.code, c.name, c.city, c.uf, c.sif);
