@@ -121,6 +121,13 @@ void selectEntry(QComboBox* box, int oneBased)
 
 } // namespace
 
+TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report()
+{
+    // The grid model resets when the base form's dataset goes; this form's part is
+    // gone by then, so its reset handler must not run any more.
+    disconnect(cxGrid1DBTableView1, nullptr, this, nullptr);
+}
+
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection* connection, QWidget* parent)
     : LookupForm(connection, parent)
 {

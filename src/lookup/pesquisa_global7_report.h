@@ -40,6 +40,7 @@ class TF_PesquisaGlobal7Report : public LookupForm {
 
 public:
     explicit TF_PesquisaGlobal7Report(data::Connection* connection = nullptr, QWidget* parent = nullptr);
+    ~TF_PesquisaGlobal7Report() override;
 
     // Shows the rows of parametrosPesquisa.Sql modally. Returns the chosen
     // values as text (a list the caller owns), or no list when the user
