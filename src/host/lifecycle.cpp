@@ -3,12 +3,15 @@
 #include "host/connection_block.h"
 #include "host/module_parts.h"
 #include "integration/mapa_dados_para_json.h"
+#include "lookup/lookup_dialogs.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
 #include "platform/data/param_list.h"
 #include "platform/ui/application.h"
 #include "session/format_settings.h"
 #include "session/global_library.h"
+
+#include <stdexcept>
 
 namespace kavro::host {
 namespace {
@@ -24,13 +27,14 @@ session::TGlobal_Library& sessionModule()
 
 void startModule()
 {
-    if (moduleStarted())
+    if (session::Global_Library)
         return;
     integration::CriarMapeamentos();
-    ui::ensureApplication();
+    if (!ui::ensureApplication())
+        throw std::runtime_error("the host's Qt application object is not a QApplication: "
+                                 "the module's dialogs cannot be created");
     session::Global_Library = new session::TGlobal_Library;
-    setModuleStarted(true);
-    createLookupDialogs();
+    lookup::createLookupDialogs(ui::applicationWindow(), session::Global_Library->DBXConnection);
     session::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
@@ -50,7 +54,7 @@ void setCompany(double codigoEmpresa)
 
 void exitModule()
 {
-    releaseLookupDialogs();
+    lookup::freeLookupDialogs();
     session::TGlobal_Library* module = session::Global_Library;
     session::Global_Library = nullptr;
     delete module;
@@ -59,7 +63,6 @@ void exitModule()
 void stopModule()
 {
     exitModule();
-    setModuleStarted(false);
     integration::LiberarMapeamentos();
     ui::releaseApplication();
 }

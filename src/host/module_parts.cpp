@@ -9,8 +9,6 @@ namespace {
 // Function-local state: registrations may run from static initialisers in any order.
 struct Parts {
     ReportOpener opener;
-    LookupDialogHooks lookup;
-    bool started = false;
 };
 
 Parts& parts()
@@ -29,27 +27,5 @@ void openReport(bool modal)
         throw std::runtime_error("the R213 report dialog is not part of this build");
     parts().opener(modal);
 }
-
-void setLookupDialogHooks(LookupDialogHooks hooks)
-{
-    parts().lookup = std::move(hooks);
-    if (parts().started && parts().lookup.create)
-        parts().lookup.create();
-}
-
-void createLookupDialogs()
-{
-    if (parts().lookup.create)
-        parts().lookup.create();
-}
-
-void releaseLookupDialogs()
-{
-    if (parts().lookup.release)
-        parts().lookup.release();
-}
-
-void setModuleStarted(bool started) { parts().started = started; }
-bool moduleStarted() { return parts().started; }
 
 } // namespace kavro::host

@@ -8,15 +8,20 @@ target_compile_options(kavro_c_host PRIVATE -Wall -Wextra -Wpedantic -Wshadow -W
 target_link_libraries(kavro_c_host PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(kavro_c_host kavro_r213)
 
-# kavro-host: Qt, QLibrary, a main window driving the four exports.
-add_executable(kavro_host
-  ${CMAKE_CURRENT_LIST_DIR}/hosts/kavro_host_main.cpp
+# kavro-host: Qt, QLibrary, a main window driving the four exports. The window and the
+# library wrapper are a small library so tests drive the same window.
+add_library(kavro_host_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/hosts/host_window.h ${CMAKE_CURRENT_LIST_DIR}/hosts/host_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hosts/host_params.h ${CMAKE_CURRENT_LIST_DIR}/hosts/host_params.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hosts/r213_library.h ${CMAKE_CURRENT_LIST_DIR}/hosts/r213_library.cpp)
+add_library(kavro::host_app ALIAS kavro_host_app)
+target_include_directories(kavro_host_app PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/hosts)
+target_compile_options(kavro_host_app PRIVATE ${KAVRO_WARNINGS})
+target_compile_definitions(kavro_host_app PRIVATE KAVRO_R213_BUILT_LIBRARY="$<TARGET_FILE:kavro_r213>")
+target_link_libraries(kavro_host_app PUBLIC Qt6::Widgets)
+
+add_executable(kavro_host ${CMAKE_CURRENT_LIST_DIR}/hosts/kavro_host_main.cpp)
 set_target_properties(kavro_host PROPERTIES OUTPUT_NAME kavro-host)
-target_include_directories(kavro_host PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kavro_host PRIVATE ${KAVRO_WARNINGS})
-target_compile_definitions(kavro_host PRIVATE KAVRO_R213_BUILT_LIBRARY="$<TARGET_FILE:kavro_r213>")
-target_link_libraries(kavro_host PRIVATE Qt6::Widgets)
+target_link_libraries(kavro_host PRIVATE kavro::host_app)
 add_dependencies(kavro_host kavro_r213)

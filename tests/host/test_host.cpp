@@ -178,6 +178,18 @@ private slots:
         QCOMPARE(r.out, QString("alive=1\nconnected=0\nempresa=5\n"));
     }
 
+    void hundredLoadUseUnloadCyclesRunClean()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("block.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(block("12").toLatin1());
+        f.close();
+        const Run r = host({"cycles", "100", f.fileName()});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QString("cycles=100\n"));
+        QCOMPARE(r.exitCode, 0);
+    }
+
     void shippedLibraryExportsOnlyTheFourEntryPoints()
     {
         const Run r = host({"sync", block("12"), "probe-empresa", "exit"}, kRolePassword,

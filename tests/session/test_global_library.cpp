@@ -143,16 +143,14 @@ private slots:
         m.DBXConnection->params().setValue("Database", "PRODSRV");
         m.DBXConnection->params().setValue("DEFAULT COMPANY", "3");
         m.SQLconectionThreadsBeforeConnect(*m.SQLconectionThreads);
-        const QStringList lines = m.SQLconectionThreads->params().lines();
-        QCOMPARE(lines.mid(0, 11), session::sqlConectionThreadsDesignParams());
-        // DATABASE, USER_NAME and PASSWORD overwrite the design entries in place.
-        QCOMPARE(m.SQLconectionThreads->params().value("DataBase"), QString("PRODSRV"));
-        QCOMPARE(m.SQLconectionThreads->params().value("User_Name"), QString("KAVRO$PDV"));
-        QCOMPARE(m.SQLconectionThreads->params().value("Password"), QString("pdv-segredo"));
-        QCOMPARE(lines.mid(11), (QStringList{"ConnectionName=Oracle (Core Lab)", "LibraryName=dbexpoda.dll",
-                                             "GetDriverFunc=getSQLDriverORA", "DEFAULT COMPANY=3",
-                                             "EnableBCD=False"}));
-        QCOMPARE(m.SQLconectionThreads->params().value("DriverName"), QString("Oracle (Core Lab)"));
+        // Entries of the design list are overwritten in place, the others appended.
+        QCOMPARE(m.SQLconectionThreads->params().lines(),
+                 (QStringList{"DriverName=Oracle (Core Lab)", "DataBase=PRODSRV", "User_Name=KAVRO$PDV",
+                              "Password=pdv-segredo", "RowsetSize=20", "BlobSize=-1", "ErrorResourceFile=",
+                              "Oracle TransIsolation=ReadCommited", "OS Authentication=False",
+                              "Multiple Transaction=False", "Trim Char=False",
+                              "ConnectionName=Oracle (Core Lab)", "LibraryName=dbexpoda.dll",
+                              "GetDriverFunc=getSQLDriverORA", "DEFAULT COMPANY=3", "EnableBCD=False"}));
     }
 
     void roleStatementQuotesOrRefusesThePassword_data()
