@@ -38,13 +38,26 @@ struct Session {
     QChar groupChar = QLatin1Char(',');
 };
 
-// Prepares a freshly opened connection: DQS off, case-sensitive LIKE, TEMP
-// tables CLAUSULA_IN and DUAL, and every function the rewritten SQL calls.
-// Throws std::runtime_error when the connection refuses a step.
+// Prepares a freshly opened connection: DQS off, case-sensitive LIKE, the
+// TEMP table CLAUSULA_IN (rows private to the connection), the TEMP view DUAL,
+// and the functions the rewritten SQL calls:
+//   DECODE, NVL, CHR, Unicode UPPER/LOWER, TO_CHAR(x[, fmt]), ORA_TEXT (an
+//   operand of ||: NULL as ''), SYSDATE, USER (session user, upper case),
+//   SET_NLS_PARAMETERS, PKG_KAVRO_SET_EMPRESA / PKG_KAVRO_GET_EMPRESA,
+//   PERMISSAO_EMPRESA (table PERMISSAO_USUARIO_EMPRESA), SET_ROLE (table
+//   ROLE_SENHA: HASH = hex SHA-256 of SALT + password) and
+//   [PKG_PARAMETROS_]FORMATA_COD_RASTREABILIDADE(empresa, sif, data) =
+//   SIF in four digits, "-", the date as yyMMdd.
+// Without a format, TO_CHAR (and ||) takes a REAL in the Julian-day range of
+// 1900..2099 for a date in the session's format and any other number for a
+// number; an INTEGER is always a number.
+// `session` must stay in place while the connection is open. Throws
+// std::runtime_error when the connection refuses a step.
 void install(sqlite3* db, Session* session);
 
 // Oracle TO_CHAR(number, fmt) with the elements 0 9 G D FM (and , . as
-// literal group/decimal marks). An empty fmt gives Oracle's TM9 text.
+// literal group/decimal marks); overflow fills the width with '#'. An empty
+// fmt gives Oracle's TM9 text. A null QString for an invalid format model.
 QString toCharNumber(double v, const QString& fmt, QChar decimal, QChar group);
 
 // Oracle TO_CHAR(date, fmt) for a Julian day number (SQLite's julianday).
