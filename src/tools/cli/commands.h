@@ -20,7 +20,7 @@ struct Command {
 #define KAVRO_R213_COMMANDS(X)                                                                 \
     X("demo-db", "demo-db PATH [--scale N] [--user NAME]", runDemoDb)                           \
     X("lists", "lists --db PATH [--user NAME]", runLists)                                       \
-    X("data", "data --db PATH --company N --date DATE --destination N [--order N] [--user NAME]", runData) \
+    X("data", "data --db PATH --company N --date DATE --destination N [--order N] [--user NAME] [--timing on]", runData) \
     X("export", "export --db PATH --company N --date DATE --destination N [--order N] [--user NAME] --pdf OUT", runExport)
 
 #define KAVRO_R213_DECLARE(name, usage, fn) int fn(const QStringList& args);

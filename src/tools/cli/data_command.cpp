@@ -7,6 +7,7 @@
 #include "tools/cli/json.h"
 #include "tools/cli/session.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 
@@ -29,7 +30,8 @@ bool listHas(data::Query& list, const QString& keyField, qint64 key)
 int runData(const QStringList& argList)
 {
     const Args args(argList, {QStringLiteral("db"), QStringLiteral("company"), QStringLiteral("date"),
-                              QStringLiteral("destination"), QStringLiteral("order"), QStringLiteral("user")});
+                              QStringLiteral("destination"), QStringLiteral("order"), QStringLiteral("user"),
+                              QStringLiteral("timing")});
     if (!args.positional().isEmpty())
         throw std::runtime_error("unexpected argument " + args.positional().first().toStdString());
     const QString dbPath = args.required(QStringLiteral("db"));
@@ -59,8 +61,14 @@ int runData(const QStringList& argList)
         data.Q_Destino.close();
     }
 
+    const bool timing = args.value(QStringLiteral("timing")) == QLatin1String("on");
+    QElapsedTimer clock;
+    clock.start();
     const pre_embarque::Filtro filtro{double(company), date, double(destination), double(order)};
-    data.run(filtro);
+    data.refreshKeySets(filtro);
+    const qint64 keysMs = clock.restart();
+    data.openRelatorio(filtro);
+    const qint64 mainMs = clock.restart();
 
     QString out = QStringLiteral("{\n  \"filtro\": {\"codigo_empresa\": %1, \"data\": %2, "
                                  "\"id_destino_abate\": %3, \"sequencial_pedido\": %4},\n")
@@ -87,6 +95,10 @@ int runData(const QStringList& argList)
                + jsonRows(data.Q_Registros, QStringLiteral("    "), {QStringLiteral("REVISAO_REGISTRO")}) + QLatin1Char('}');
     }
     out += products.isEmpty() ? QStringLiteral("]\n}\n") : QStringLiteral("\n  ]\n}\n");
+    if (timing)
+        std::fprintf(stderr, "key sets %lld ms, main query %lld ms, records of %lld products %lld ms\n",
+                     static_cast<long long>(keysMs), static_cast<long long>(mainMs),
+                     static_cast<long long>(products.size()), static_cast<long long>(clock.elapsed()));
     std::fputs(out.toUtf8().constData(), stdout);
     return 0;
 }

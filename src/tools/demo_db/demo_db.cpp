@@ -378,11 +378,14 @@ private:
                 insAssignment_.insert(assignment, orderItem, productKey(p), weight);
                 ++stats_.shippedCartons;
             }
+            // Old stock is relabelled two days before it ships: same item, later print
+            // date (so one batch shows print dates whose text order is not date order).
+            const double label = lag == kOldStockLag ? printed + (kOldStockLag - kShipLag) : printed;
             const i64 entry = ++nextEntry_;
             if (assignment)
-                insEntry_.insert(entry, assignment, table, item, productKey(p), printed, weight);
+                insEntry_.insert(entry, assignment, table, item, productKey(p), label, weight);
             else
-                insEntry_.insert(entry, nullptr, table, item, productKey(p), printed, weight);
+                insEntry_.insert(entry, nullptr, table, item, productKey(p), label, weight);
             ++stats_.cartons;
         }
     }
