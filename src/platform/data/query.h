@@ -3,6 +3,7 @@
 // case-insensitive, one value per name), ExecSQL for statements and blocks, and
 // Open, which reads the whole result into memory and stands on its first row.
 
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/result_table.h"
 
