@@ -316,6 +316,8 @@ void appendDate(std::string& out, double julianDay, std::string_view fmt)
     }
     int y = 0, m = 0, d = 0;
     const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid())
+        return;
     date.getDate(&y, &m, &d);
     const int hour = static_cast<int>(msOfDay / 3600000);
     const int minute = static_cast<int>(msOfDay / 60000 % 60);
