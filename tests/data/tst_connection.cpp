@@ -7,6 +7,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/query.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -39,8 +40,8 @@ private slots:
     void failingHandlerLeavesOpenClosed();
     void closeAndDestroyReleaseTheDatabase();
     void reopenUsesNewParameters();
-    void missingFileIsNotCreated();
-    void garbageFileFailsAtOpen();
+    void badFilesFailAtOpenNamingThePath_data();
+    void badFilesFailAtOpenNamingThePath();
     void lockedDatabaseWaitsThenFails();
     void oracleWithoutDriverExplainsTheFix();
     void emptyDatabaseParameterIsRefused();
@@ -139,36 +140,44 @@ void TestConnection::reopenUsesNewParameters()
     QCOMPARE(q.fieldByName("n").asInteger(), 0);
 }
 
-void TestConnection::missingFileIsNotCreated()
+void TestConnection::badFilesFailAtOpenNamingThePath_data()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("missing.db");
-    Connection c;
-    c.params().setValue("Database", path);
-    const QString err = errorOf([&] { c.open(); });
-    QVERIFY2(err.contains(path) && err.contains("does not exist"), qPrintable(err));
-    QVERIFY(!QFile::exists(path));
-    QVERIFY(!c.connected());
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing") << "missing" << "does not exist";
+    QTest::newRow("folder") << "folder" << "is a folder";
+    QTest::newRow("not a database") << "garbage" << "not a database";
 }
 
-void TestConnection::garbageFileFailsAtOpen()
+void TestConnection::badFilesFailAtOpenNamingThePath()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString path = dir.filePath("garbage.sqlite");
-    {
+    const QString path = dir.filePath(kind + ".db");
+    const QByteArray garbage(4096, 'x');
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    if (kind == "garbage") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+        f.write(garbage);
     }
     Connection c;
     c.params().setValue("Database", path);
     const QString err = errorOf([&] { c.open(); });
-    QVERIFY2(err.contains(path) && err.contains("not a database"), qPrintable(err));
+    QVERIFY2(err.contains(path) && err.contains(expected), qPrintable(err));
     QVERIFY(!c.connected());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray(4096, 'x'));
     QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    // Nothing created or changed.
+    if (kind == "missing")
+        QVERIFY(!QFileInfo::exists(path));
+    if (kind == "garbage") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), kind == "missing" ? 0 : 1);
 }
 
 void TestConnection::lockedDatabaseWaitsThenFails()
