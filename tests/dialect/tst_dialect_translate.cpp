@@ -174,6 +174,8 @@ void TestDialectTranslate::setRoleQuotesThePassword_data()
     QTest::newRow("injection attempt stays one literal")
         << "SET ROLE R IDENTIFIED BY \"x'); DROP TABLE empresa; --\""
         << "SELECT SET_ROLE('R', 'x''); DROP TABLE empresa; --')";
+    QTest::newRow("comment marks inside a bare password")
+        << "SET ROLE R IDENTIFIED BY a--b/*c;" << "SELECT SET_ROLE('R', 'a--b/*c')";
     QTest::newRow("no password") << "SET ROLE KAVRO_USER" << "SELECT SET_ROLE('KAVRO_USER')";
     QTest::newRow("malformed passes through") << "SET ROLE R IDENTIFIED BY a b" << "SET ROLE R IDENTIFIED BY a b";
 }

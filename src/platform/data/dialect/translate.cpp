@@ -512,9 +512,11 @@ Translation translateSetRole(const Statement& st, const QString& original)
     }
     if (end < 6 || !st.is(3, "IDENTIFIED") || !st.is(4, "BY"))
         return result;
-    const std::size_t from = static_cast<std::size_t>(st.sig[5]);
-    const std::size_t to = static_cast<std::size_t>(st.sig[static_cast<std::size_t>(end - 1)]) + 1;
-    QString password = joinTokens(st.toks, from, to);
+    // The password is the raw rest of the text: characters such as -- or /*
+    // in it are no comment.
+    QString password = joinTokens(st.toks, static_cast<std::size_t>(st.sig[5])).trimmed();
+    if (password.endsWith(u';'))
+        password.chop(1);
     if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
         password = password.mid(1, password.size() - 2);
     else if (std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
