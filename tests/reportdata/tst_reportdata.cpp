@@ -119,6 +119,19 @@ QStringList slaughterRows(Query& q)
     return out;
 }
 
+QStringList queryPlan(Connection& c, const QString& statement)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + statement.toUtf8();
+    if (sqlite3_prepare_v2(c.sqliteHandle(), explain.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {QStringLiteral("cannot explain: ") + QString::fromUtf8(sqlite3_errmsg(c.sqliteHandle()))};
+    QStringList plan;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    return plan;
+}
+
 QStringList keySet(Connection& c)
 {
     Query q(&c);
@@ -169,7 +182,7 @@ private slots:
     void twoConnectionsKeepTheirOwnKeySets();
     void unknownParameterNamesAreErrors();
 
-    void recordsQueryUsesIndexesOnDemoDatabase();
+    void statementsUseIndexesOnDemoDatabase();
 
 private:
     QTemporaryDir m_dir;
@@ -465,7 +478,7 @@ void TestReportData::unknownParameterNamesAreErrors()
     QVERIFY(d.Q_Destino.paramNames().isEmpty());
 }
 
-void TestReportData::recordsQueryUsesIndexesOnDemoDatabase()
+void TestReportData::statementsUseIndexesOnDemoDatabase()
 {
     // The plan depends on the statistics the generator leaves, so this runs on a real
     // demo database rather than on the fixture.
@@ -497,27 +510,28 @@ void TestReportData::recordsQueryUsesIndexesOnDemoDatabase()
     QVERIFY(withStock > 0);
     QVERIFY2(t.elapsed() < 10000, "a demo report run should take well under a second");
 
-    // Plan of the per-product records query: the carton tables are searched by index,
-    // never scanned.
-    const auto translation = c->translation(d.Q_Registros.sqlText());
-    QCOMPARE(translation.statements.size(), 1);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray explain = "EXPLAIN QUERY PLAN " + translation.statements.first().toUtf8();
-    QCOMPARE(sqlite3_prepare_v2(c->sqliteHandle(), explain.constData(), -1, &stmt, nullptr), SQLITE_OK);
-    QStringList plan;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-    const QRegularExpression fullScan(QStringLiteral("^SCAN (l|ipl|lote_entrada|item_pedido_lote)\\b"));
-    const QRegularExpression autoIndex(QStringLiteral("^SEARCH (l|ipl|r) USING AUTOMATIC"));
-    int searches = 0;
-    for (const QString& step : plan) {
-        QVERIFY2(!fullScan.match(step).hasMatch(), qPrintable(plan.join(QLatin1Char('\n'))));
-        QVERIFY2(!autoIndex.match(step).hasMatch(), qPrintable(plan.join(QLatin1Char('\n'))));
-        if (step.startsWith(QLatin1String("SEARCH l USING")))
-            ++searches;
+    // Plans: the large tables (cartons, carton assignments, order items, orders,
+    // weighings, quartering, slaughter records) are searched by index, never scanned;
+    // in the per-product records query every carton branch searches lote_entrada.
+    const QRegularExpression fullScan(QStringLiteral("^SCAN (l|ipl|ip|p|q|r)\\b"));
+    const QRegularExpression autoIndex(QStringLiteral("^SEARCH (l|ipl|ip|p|q|r) USING AUTOMATIC"));
+    for (Query* q : {&d.Q_InsereOP, &d.Q_InsereRegistroAbate, &d.Q_Relatorio, &d.Q_Registros}) {
+        int cartonSearches = 0;
+        const auto translation = c->translation(q->sqlText());
+        QVERIFY(!translation.statements.isEmpty());
+        for (const QString& statement : translation.statements) {
+            const QStringList plan = queryPlan(*c, statement);
+            const QString shown = statement.left(60) + QStringLiteral("...\n") + plan.join(QLatin1Char('\n'));
+            for (const QString& step : plan) {
+                QVERIFY2(!fullScan.match(step).hasMatch(), qPrintable(shown));
+                QVERIFY2(!autoIndex.match(step).hasMatch(), qPrintable(shown));
+                if (step.startsWith(QLatin1String("SEARCH l USING")))
+                    ++cartonSearches;
+            }
+        }
+        if (q == &d.Q_Registros)
+            QVERIFY(cartonSearches >= 4);
     }
-    QVERIFY2(searches >= 4, qPrintable(plan.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestReportData)
