@@ -1,8 +1,9 @@
-// The library driven through its four C exports by the plain C host, on a small SQLite
+// The library driven through its four C exports by the plain C host, on the demo
 // database; the test build of the library adds probes for the session's state.
-#include "role_db_fixture.h"
+#include "tools/demo_db/demo_db.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +48,7 @@ class TestHost : public QObject {
 
     QString block(const QString& company, const QString& eol = QStringLiteral("\r\n")) const
     {
-        QString b = "SERVER NAME=sqlite:" + m_db + eol + "USER NAME=kavro" + eol + "PASSWORD=conta" + eol;
+        QString b = "SERVER NAME=sqlite:" + m_db + eol + "USER NAME=KAVRO_DEMO" + eol + "PASSWORD=conta" + eol;
         if (!company.isNull())
             b += "DEFAULT COMPANY=" + company + eol;
         return b;
@@ -62,7 +63,14 @@ private slots:
         QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         m_db = m_dir.filePath(QStringLiteral("a=b/r213.db"));
-        QCOMPARE(createRoleDatabase(m_db, kRolePassword), QString());
+        kavro::tools::DemoDbOptions options;
+        options.path = m_db;
+        options.rolePassword = kRolePassword;
+        try {
+            kavro::tools::buildDemoDatabase(options);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
     }
 
     void sessionCompanyFollowsDefaultCompany_data()
@@ -90,7 +98,7 @@ private slots:
     {
         const Run canonical = host({"sync", block("12"), "probe-params"});
         QVERIFY2(canonical.out.contains("params:\nDriverID=Ora\nDatabase=sqlite:" + m_db
-                                        + "\nUser_Name=kavro\nPassword=conta\nDEFAULT COMPANY=12\n.\n"),
+                                        + "\nUser_Name=KAVRO_DEMO\nPassword=conta\nDEFAULT COMPANY=12\n.\n"),
                  qPrintable(canonical.out));
         QString lower = block("12", "\n");
         lower.replace("SERVER NAME", "server name").replace("USER NAME", "User Name")
@@ -104,12 +112,12 @@ private slots:
 
     void valuesStayVerbatimAndTheFirstNameWins()
     {
-        const QString b = "PASSWORD= a=b \nSERVER NAME=sqlite:" + m_db + "\nUSER NAME=kavro\n"
+        const QString b = "PASSWORD= a=b \nSERVER NAME=sqlite:" + m_db + "\nUSER NAME=KAVRO_DEMO\n"
                           "SERVER NAME=sqlite:/elsewhere.db\nPASSWORD=second\nOTHER=ignored\n";
         const Run r = host({"sync", b, "probe-connected", "probe-params"});
         QCOMPARE(r.err, QString());
         QVERIFY2(r.out.contains("connected=1\nparams:\nDriverID=Ora\nDatabase=sqlite:" + m_db
-                                + "\nUser_Name=kavro\nPassword= a=b \n.\n"),
+                                + "\nUser_Name=KAVRO_DEMO\nPassword= a=b \n.\n"),
                  qPrintable(r.out));
     }
 
@@ -139,7 +147,6 @@ private slots:
         QVERIFY2(r.err.contains("role password contains a double quote"), qPrintable(r.err));
         QVERIFY(!r.err.contains(evil));
         QCOMPARE(r.out, QString("connected=0\n"));
-        QCOMPARE(createRoleDatabase(m_db, kRolePassword).contains("already exists"), true);
     }
 
     void missingRolePasswordSaysWhereToSetIt()
