@@ -1,0 +1,95 @@
+#include "forms/glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
+
+namespace kavro::forms {
+namespace {
+
+// One image drawn twice: in its colours, and greyed for the disabled state.
+QIcon glyph(QSize size, const std::function<void(QPainter&, bool greyed)>& draw)
+{
+    QIcon icon;
+    for (const bool greyed : {false, true}) {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        draw(p, greyed);
+        p.end();
+        icon.addPixmap(pixmap, greyed ? QIcon::Disabled : QIcon::Normal);
+    }
+    return icon;
+}
+
+QColor tone(const QColor& c, bool greyed)
+{
+    if (!greyed)
+        return c;
+    const int g = 128 + qGray(c.rgb()) / 3;
+    return QColor(g, g, g);
+}
+
+QIcon triangleGlyph(bool pointsLeft, bool bar)
+{
+    return glyph(QSize(16, 15), [=](QPainter& p, bool greyed) {
+        const QColor ink = tone(Qt::black, greyed);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        const int tipX = pointsLeft ? 4 : 11;
+        const int baseX = pointsLeft ? 10 : 5;
+        const QPoint tri[3] = {{baseX, 2}, {baseX, 12}, {tipX, 7}};
+        const int shift = bar ? (pointsLeft ? 1 : -1) : 0;
+        QPolygon poly;
+        for (const QPoint& pt : tri)
+            poly << pt + QPoint(shift, 0);
+        p.drawPolygon(poly);
+        if (bar)
+            p.drawRect(pointsLeft ? 2 : 12, 2, 2, 11);
+    });
+}
+
+} // namespace
+
+QIcon DoorGlyph()
+{
+    return glyph(QSize(14, 20), [](QPainter& p, bool greyed) {
+        p.setPen(tone(QColor(0x40, 0x20, 0x00), greyed));
+        p.setBrush(tone(QColor(0xA0, 0x60, 0x20), greyed));
+        p.drawRect(1, 1, 8, 18);                                 // door frame
+        p.setBrush(tone(QColor(0xC0, 0x80, 0x40), greyed));
+        p.drawPolygon(QPolygon({{9, 1}, {13, 3}, {13, 19}, {9, 18}})); // open leaf
+        p.setPen(tone(QColor(0x00, 0x00, 0x80), greyed));
+        p.setBrush(tone(QColor(0x00, 0x00, 0x80), greyed));
+        p.drawEllipse(4, 4, 3, 3);                               // head
+        p.drawLine(5, 7, 5, 12);                                 // body
+        p.drawLine(5, 9, 8, 10);                                 // arm
+        p.drawLine(5, 12, 3, 16);                                // legs, walking
+        p.drawLine(5, 12, 8, 16);
+    });
+}
+
+QIcon PrinterGlyph()
+{
+    return glyph(QSize(16, 16), [](QPainter& p, bool greyed) {
+        p.setPen(tone(Qt::black, greyed));
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 8, 6);                                  // sheet
+        p.setBrush(tone(QColor(0xC0, 0xC0, 0xC0), greyed));
+        p.drawRect(1, 7, 14, 6);                                 // body
+        p.setBrush(Qt::white);
+        p.drawRect(4, 11, 8, 4);                                 // paper out
+        p.setPen(tone(QColor(0x00, 0x80, 0x00), greyed));
+        p.drawPoint(13, 9);                                      // lamp
+    });
+}
+
+QIcon FirstPageGlyph() { return triangleGlyph(true, true); }
+QIcon PriorPageGlyph() { return triangleGlyph(true, false); }
+QIcon NextPageGlyph() { return triangleGlyph(false, false); }
+QIcon LastPageGlyph() { return triangleGlyph(false, true); }
+
+} // namespace kavro::forms

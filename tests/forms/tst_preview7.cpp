@@ -1,0 +1,305 @@
+#include "controls/num_edit.h"
+#include "forms/preview7.h"
+#include "forms/print_form7.h"
+#include "platform/report/design.h"
+#include "platform/report/memory_pipeline.h"
+#include "platform/report/report.h"
+#include "platform/report/report_viewer.h"
+#include "platform/ui/beeper.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace kavro::forms;
+using namespace kavro::report;
+
+namespace {
+
+// One page per row: a detail band as tall as the printable area of an A4
+// landscape sheet, showing the row number.
+std::shared_ptr<ReportDesign> pagePerRowDesign()
+{
+    return parseDesign(R"({
+      "name": "ppPaginas", "units": "mm",
+      "page": {"paper": "A4", "width": 297, "height": 210, "orientation": "landscape",
+               "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}},
+      "pipeline": "Linhas",
+      "detail": {"name": "ppDetailBand1", "height": 185, "beforePrint": "ppDetailBand1BeforePrint",
+                 "elements": [
+        {"name": "ppDBText1", "kind": "dataText", "field": "N", "left": 10, "top": 10,
+         "width": 100, "height": 20, "font": {"name": "Arial", "size": 28, "bold": true}}]}
+    })");
+}
+
+struct Fixture {
+    MemoryPipeline rows;
+    Report report;
+    int generated = 0;
+    std::function<void()> beforeDetail;
+
+    explicit Fixture(int pages) : report(pagePerRowDesign())
+    {
+        std::vector<std::vector<QVariant>> data;
+        data.reserve(size_t(pages));
+        for (int i = 1; i <= pages; ++i)
+            data.push_back({QStringLiteral("Página de teste %1").arg(i)});
+        rows.setData({QStringLiteral("N")}, std::move(data));
+        report.setPipeline(QStringLiteral("Linhas"), &rows);
+        report.setHandler(QStringLiteral("ppDetailBand1BeforePrint"), [this] {
+            if (beforeDetail)
+                beforeDetail();
+        });
+        QObject::connect(&report, &Report::documentReady, [this] { ++generated; });
+        report.setDeviceType(DeviceType::Screen);
+    }
+};
+
+// The window shown as Execute shows it, without the modal loop.
+std::unique_ptr<TCF_Preview7> opened(Report& report)
+{
+    auto w = std::make_unique<TCF_Preview7>();
+    w->ppViewer1->setReport(&report);
+    w->resize(900, 600);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qFatal("preview did not activate");
+    return w;
+}
+
+void choose(QComboBox* box, const QString& item)
+{
+    box->setFocus();
+    const int index = box->findText(item);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+} // namespace
+
+class TestPreview7 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void openingGeneratesOnceAndRefocusingDoesNot();
+    void typedPageAndEnterGoesToPage();
+    void tabOutOfPageFieldGoesToPage();
+    void pageKeysCrossPageBoundaries();
+    void ctrlHomeAndEndGoToFirstAndLastPage();
+    void zoomChoices();
+    void navigationButtonsUpdatePageField();
+    void generationErrorLeavesExecutedFalse();
+    void fractionalPageIsRefusedWithError();
+    void escClosesModalPreview();
+    void previewFromPrintDialog();
+};
+
+void TestPreview7::openingGeneratesOnceAndRefocusingDoesNot()
+{
+    Fixture f(5);
+    auto w = opened(f.report);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Visualização"));
+    QVERIFY(w->NumEdit1->hasFocus());
+    QVERIFY(w->Executed);
+    QCOMPARE(f.generated, 1);
+    QCOMPARE(w->ppViewer1->pageCount(), 5);
+    QCOMPARE(w->L_Status->text(), w->ppViewer1->status());
+    QCOMPARE(w->AdrockComboBox1->currentIndex(), 0);
+
+    QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
+    QVERIFY(w->AdrockComboBox1->hasFocus());
+    QTest::keyClick(w->AdrockComboBox1, Qt::Key_Backtab);
+    QVERIFY(w->NumEdit1->hasFocus());
+    QTest::keyClick(w->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w->AdrockComboBox1->hasFocus());
+    QTest::keyClick(w->AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(w->NumEdit1->hasFocus());
+    choose(w->AdrockComboBox1, QStringLiteral("50%"));
+    QVERIFY(w->NumEdit1->hasFocus());
+    QCOMPARE(f.generated, 1);
+}
+
+void TestPreview7::typedPageAndEnterGoesToPage()
+{
+    Fixture f(5);
+    auto w = opened(f.report);
+    kavro::ui::BeepCounter beep;
+    QTest::keyClick(w->NumEdit1, Qt::Key_3);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Return);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 3);
+    QCOMPARE(beep.count(), 1); // the field's filter still rejects the Enter
+    QVERIFY(w->NumEdit1->hasFocus());
+    QCOMPARE(w->L_Status->text(), w->ppViewer1->status());
+}
+
+void TestPreview7::tabOutOfPageFieldGoesToPage()
+{
+    Fixture f(5);
+    auto w = opened(f.report);
+    QTest::keyClick(w->NumEdit1, Qt::Key_4);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 4);
+    QVERIFY(w->AdrockComboBox1->hasFocus());
+}
+
+void TestPreview7::pageKeysCrossPageBoundaries()
+{
+    Fixture f(3);
+    auto w = opened(f.report);
+    choose(w->AdrockComboBox1, QStringLiteral("150%"));
+    ReportViewer* v = w->ppViewer1;
+    const int bottom = v->verticalRange() - v->clientHeight();
+    QVERIFY2(bottom > 10 * v->verticalIncrement(), "page must be taller than the view");
+
+    QTest::keyClick(w->NumEdit1, Qt::Key_PageDown);
+    QCOMPARE(v->absolutePageNo(), 1);
+    QCOMPARE(v->verticalPosition(), 10 * v->verticalIncrement());
+    QTest::keyClick(w->NumEdit1, Qt::Key_End);
+    QCOMPARE(v->verticalPosition(), bottom);
+    QCOMPARE(v->absolutePageNo(), 1);
+    QTest::keyClick(w->NumEdit1, Qt::Key_PageDown);
+    QCOMPARE(v->absolutePageNo(), 2);
+    QCOMPARE(v->verticalPosition(), 0);
+    QCOMPARE(w->NumEdit1->Value(), 2.0);
+
+    QTest::keyClick(w->NumEdit1, Qt::Key_PageUp);
+    QCOMPARE(v->absolutePageNo(), 1);
+    QCOMPARE(v->verticalPosition(), bottom);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Up);
+    QCOMPARE(v->verticalPosition(), bottom - v->verticalIncrement());
+    QTest::keyClick(w->NumEdit1, Qt::Key_Home);
+    QCOMPARE(v->verticalPosition(), 0);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Down);
+    QCOMPARE(v->verticalPosition(), v->verticalIncrement());
+}
+
+void TestPreview7::ctrlHomeAndEndGoToFirstAndLastPage()
+{
+    Fixture f(4);
+    auto w = opened(f.report);
+    choose(w->AdrockComboBox1, QStringLiteral("150%"));
+    ReportViewer* v = w->ppViewer1;
+    QTest::keyClick(w->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(v->absolutePageNo(), 4);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Down);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(v->absolutePageNo(), 4); // only scrolls to the top
+    QCOMPARE(v->verticalPosition(), 0);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(v->absolutePageNo(), 1);
+}
+
+void TestPreview7::zoomChoices()
+{
+    Fixture f(2);
+    auto w = opened(f.report);
+    ReportViewer* v = w->ppViewer1;
+    choose(w->AdrockComboBox1, QStringLiteral("Tamanho Normal"));
+    const int normal = v->zoomPercentage();
+    const ZoomSetting normalSetting = v->zoomSetting();
+    QVERIFY(w->NumEdit1->hasFocus());
+    QCOMPARE(w->NumEdit1->selectedText(), w->NumEdit1->text());
+    choose(w->AdrockComboBox1, QStringLiteral("Página Inteira"));
+    QCOMPARE(v->zoomSetting(), ZoomSetting::WholePage);
+    choose(w->AdrockComboBox1, QStringLiteral("100%"));
+    QCOMPARE(v->zoomPercentage(), normal);
+    QCOMPARE(v->zoomSetting(), normalSetting);
+    QCOMPARE(normal, 100);
+    choose(w->AdrockComboBox1, QStringLiteral("Largura da Página"));
+    QCOMPARE(v->zoomSetting(), ZoomSetting::PageWidth);
+}
+
+void TestPreview7::navigationButtonsUpdatePageField()
+{
+    Fixture f(1000);
+    auto w = opened(f.report);
+    QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 1000);
+    QCOMPARE(w->NumEdit1->Value(), 1000.0);
+    QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+    QCOMPARE(w->NumEdit1->Value(), 999.0);
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
+    QCOMPARE(w->NumEdit1->DisplayText(), QStringLiteral("1.000"));
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 1);
+    QCOMPARE(w->NumEdit1->Value(), 1.0);
+}
+
+void TestPreview7::generationErrorLeavesExecutedFalse()
+{
+    Fixture f(2);
+    kavro::ui::RecordingMessageBoxes boxes;
+    f.beforeDetail = [] { throw std::runtime_error("ORA-00942: a tabela ou view não existe"); };
+    auto w = opened(f.report);
+    QVERIFY(!w->Executed);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("ORA-00942: a tabela ou view não existe"));
+
+    f.beforeDetail = nullptr;
+    QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
+    QTest::keyClick(w->AdrockComboBox1, Qt::Key_Backtab);
+    QVERIFY(w->Executed);
+    QCOMPARE(w->ppViewer1->pageCount(), 2);
+}
+
+void TestPreview7::fractionalPageIsRefusedWithError()
+{
+    Fixture f(3);
+    kavro::ui::RecordingMessageBoxes boxes;
+    auto w = opened(f.report);
+    QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+    w->NumEdit1->setText(QStringLiteral("2,5")); // as pasted
+    QTest::keyClick(w->NumEdit1, Qt::Key_Return);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("'2,5' não é um valor inteiro válido"));
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 2);
+}
+
+void TestPreview7::escClosesModalPreview()
+{
+    Fixture f(2);
+    TCF_Preview7 w;
+    bool sawIt = false;
+    QTimer poll;
+    poll.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!w.isActiveWindow() && ++ticks < 200)
+            return; // the window opens asynchronously
+        poll.stop();
+        sawIt = w.isVisible() && w.isModal() && w.isMaximized() && w.Executed;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+    });
+    poll.start();
+    w.Execute(f.report);
+    QVERIFY(sawIt);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(f.generated, 1);
+}
+
+void TestPreview7::previewFromPrintDialog()
+{
+    Fixture f(2);
+    std::unique_ptr<TCF_Print_Form7> dialog(CreateForm<TCF_Print_Form7>());
+    QPointer<TCF_Preview7> seen;
+    QTimer::singleShot(0, [&] {
+        seen = CF_Preview7;
+        if (seen)
+            QTest::mouseClick(seen->B_Sair, Qt::LeftButton);
+    });
+    dialog->Preview(dialog.get(), f.report);
+    QVERIFY(seen);
+    QCOMPARE(f.generated, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!seen); // released once the event was handled
+}
+
+QTEST_MAIN(TestPreview7)
+#include "tst_preview7.moc"
