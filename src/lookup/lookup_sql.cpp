@@ -41,7 +41,7 @@ int requireMarker(const QStringList& lines, const QString& marker)
 {
     const int at = lastLineContaining(lines, marker);
     if (at < 0)
-        throw std::runtime_error("The lookup statement has lost its marker line " + marker.toStdString());
+        throw std::runtime_error("A consulta da pesquisa perdeu a linha " + marker.toStdString());
     return at;
 }
 

@@ -110,7 +110,7 @@ int integerParameter(const QVariant& value, const char* name)
     bool ok = false;
     const int n = value.toInt(&ok);
     if (!ok)
-        throw std::invalid_argument(std::string("parametrosPesquisa.") + name + " must hold an integer");
+        throw std::invalid_argument(std::string("parametrosPesquisa.") + name + " deve conter um número inteiro");
     return n;
 }
 
@@ -305,8 +305,10 @@ void TF_PesquisaGlobal7Report::prepare()
         p.nomeCampoAtivo = QStringLiteral("ATIVO");
     // The flag column is written bare into the statement: only a plain name may go there.
     if (!p.nomeCampoAtivo.isEmpty() && !isPlainIdentifier(p.nomeCampoAtivo))
-        throw std::invalid_argument("nomeCampoAtivo \"" + p.nomeCampoAtivo.toStdString()
-                                    + "\" is not a plain column name (letters, digits, _, $, #)");
+        throw std::invalid_argument(
+            QStringLiteral("nomeCampoAtivo \"%1\" não é um nome simples de coluna (letras, dígitos, _, $, #)")
+                .arg(p.nomeCampoAtivo)
+                .toStdString());
     activeField_ = p.nomeCampoAtivo;
     pnlAtivo->setVisible(!activeField_.isEmpty());
 

@@ -1,5 +1,7 @@
 // The single-selection lookup over a real SQLite file, driven with keys and clicks.
+#include "lookup/lookup_dialogs.h"
 #include "lookup/pesquisa_global7.h"
+#include "lookup/pesquisa_global7_report.h"
 #include "lookup_fixture.h"
 
 #include "platform/data/client_dataset.h"
@@ -261,6 +263,22 @@ private slots:
                      .toInt(),
                  5);
         QCOMPARE(db->clienteCount(), 5);
+    }
+
+    void startUpCreatesBothDialogsHiddenAndLibExitFreesThemOnce()
+    {
+        QWidget owner;
+        createLookupDialogs(&owner, &db->connection());
+        QVERIFY(F_PesquisaGlobal7 && F_PesquisaGlobal7Report);
+        QCOMPARE(F_PesquisaGlobal7->parentWidget(), &owner);
+        QVERIFY(!F_PesquisaGlobal7->isVisible() && !F_PesquisaGlobal7Report->isVisible());
+        insideModal(F_PesquisaGlobal7, [] { F_PesquisaGlobal7->B_OK->click(); });
+        QCOMPARE(F_PesquisaGlobal7->Open(Clientes, 2, 1, 1, pgSingle, QString()).toString(),
+                 QStringLiteral("Frigorifico Abc"));
+        freeLookupDialogs();
+        QVERIFY(!F_PesquisaGlobal7 && !F_PesquisaGlobal7Report);
+        QVERIFY(owner.findChildren<QDialog*>().isEmpty());
+        freeLookupDialogs();
     }
 };
 
