@@ -99,6 +99,7 @@ private:
     friend class Report;
     const Report* owner_ = nullptr; // set when a Report adopts the design
     Pipeline* pipe_ = nullptr;      // data text's pipeline, resolved per run
+    mutable bool fieldChecked_ = false; // its field was found once this run
 };
 
 struct Band {

@@ -126,9 +126,10 @@ QVariant Report::fieldValue(const Element& e) const
     }
     if (!p->active() || p->eof())
         return {};
-    if (!p->hasField(e.field))
+    if (!e.fieldChecked_ && !p->hasField(e.field))
         throw ReportError(QStringLiteral("O campo '%1' do elemento '%2' não existe no pipeline '%3'")
                               .arg(e.field, e.name, e.pipeline));
+    e.fieldChecked_ = true;
     return p->field(e.field);
 }
 
@@ -167,6 +168,7 @@ std::shared_ptr<Document> Report::run()
                     missing.append(*h);
             for (auto& e : b.elements) {
                 e->pipe_ = e->kind == ElementKind::DataText ? pipeline(e->pipeline) : nullptr;
+                e->fieldChecked_ = false;
                 if (e->kind == ElementKind::SubReport && e->childReport)
                     check(*e->childReport);
             }
