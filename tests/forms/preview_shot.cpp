@@ -1,0 +1,73 @@
+// Opens the preview window on a sample report and saves a picture of the
+// screen: run under Xvfb to see the window as a user does.
+//   xvfb-run -s "-screen 0 1280x800x24" ./preview_shot out.png
+#include "forms/preview7.h"
+#include "platform/report/design.h"
+#include "platform/report/memory_pipeline.h"
+#include "platform/report/report.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+
+using namespace kavro::report;
+
+static const char* kDesign = R"json({
+  "name": "ppAmostra", "units": "mm",
+  "page": {"paper": "A4", "width": 297, "height": 210, "orientation": "landscape",
+           "margins": {"left": 8, "top": 8, "right": 8, "bottom": 8}},
+  "pipeline": "Linhas",
+  "pageHeader": {"name": "ppHeaderBand1", "height": 24, "elements": [
+    {"name": "ppLabel1", "kind": "label", "text": "Relatório de Expedição por Produto", "left": 0, "top": 0,
+     "width": 200, "height": 8, "font": {"name": "Arial", "size": 14, "bold": true}},
+    {"name": "ppSystemVariable1", "kind": "systemVariable", "variable": "pageNoDesc", "alignment": "right",
+     "left": 230, "top": 1, "width": 51, "height": 5, "font": {"name": "Arial", "size": 8}},
+    {"name": "ppLabel2", "kind": "label", "text": "Produto", "left": 0, "top": 16, "width": 120, "height": 5,
+     "font": {"name": "Arial", "size": 9, "bold": true}},
+    {"name": "ppLabel3", "kind": "label", "text": "Caixas", "alignment": "right", "left": 150, "top": 16,
+     "width": 40, "height": 5, "font": {"name": "Arial", "size": 9, "bold": true}},
+    {"name": "ppLabel4", "kind": "label", "text": "Peso Líquido (kg)", "alignment": "right", "left": 200,
+     "top": 16, "width": 50, "height": 5, "font": {"name": "Arial", "size": 9, "bold": true}},
+    {"name": "ppLine1", "kind": "line", "position": "bottom", "left": 0, "top": 21, "width": 281, "height": 2}
+  ]},
+  "detail": {"name": "ppDetailBand1", "height": 6, "elements": [
+    {"name": "ppDBText1", "kind": "dataText", "field": "PRODUTO", "left": 0, "top": 0.5, "width": 140,
+     "height": 5, "font": {"name": "Arial", "size": 9}},
+    {"name": "ppDBText2", "kind": "dataText", "field": "CAIXAS", "displayFormat": ",0", "alignment": "right",
+     "left": 150, "top": 0.5, "width": 40, "height": 5, "font": {"name": "Arial", "size": 9}},
+    {"name": "ppDBText3", "kind": "dataText", "field": "PESO", "displayFormat": "#,##0.000",
+     "alignment": "right", "left": 200, "top": 0.5, "width": 50, "height": 5, "font": {"name": "Arial", "size": 9}}
+  ]}
+})json";
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("preview.png");
+
+    static const char* cuts[] = {"Contrafilé", "Picanha", "Alcatra", "Maminha", "Fraldinha",
+                                 "Cupim", "Acém", "Patinho", "Coxão Mole", "Lagarto"};
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 90; ++i)
+        rows.push_back({QStringLiteral("%1 bovino resfriado a vácuo - lote %2")
+                            .arg(QString::fromUtf8(cuts[i % 10])).arg(1200 + i),
+                        40 + (i * 37) % 260, 800.0 + (i * 7919) % 5000 + 0.125 * (i % 8)});
+    MemoryPipeline pipeline({"PRODUTO", "CAIXAS", "PESO"}, std::move(rows));
+    Report report(parseDesign(kDesign));
+    report.setPipeline(QStringLiteral("Linhas"), &pipeline);
+    report.setDeviceType(DeviceType::Screen);
+
+    kavro::forms::TCF_Preview7 window;
+    QTimer::singleShot(2000, &window, [&] {
+        window.AdrockComboBox1->setFocus();
+        QTimer::singleShot(300, &window, [&] {
+            window.grab().save(out);
+            window.close();
+        });
+    });
+    window.Execute(report);
+    return 0;
+}
