@@ -280,15 +280,17 @@ void LookupForm::syncCursorToGrid()
 
 void LookupForm::keyPressEvent(QKeyEvent* event)
 {
-    if (isEnter(event) && event->modifiers() == Qt::NoModifier) {
+    // The keypad's Enter carries the keypad modifier; it is still a plain Enter.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (isEnter(event) && plain) {
         OK1->trigger();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && plain) {
         Cancela1->trigger();
         return;
     }
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_F3 && plain) {
         if (Pesquisar1->isEnabled())
             Pesquisar1->trigger();
         return;

@@ -297,6 +297,8 @@ void TF_PesquisaGlobal7Report::prepare()
 {
     TParametrosPesquisa& p = parametrosPesquisa;
     const bool multi = p.utilizaMultiplasSelecao;
+    multi_ = multi;
+    firstHiddenColumn_ = 1;
     pnlMultiplasSelecao->setVisible(multi);
     cxGrid1DBTableView1->setCheckColumn(multi);
     cxGrid1DBTableView1->unbindAll();
@@ -353,7 +355,6 @@ void TF_PesquisaGlobal7Report::prepare()
 
     const int shown = ComboBox1->count();
     firstHiddenColumn_ = multi ? shown : shown + 1;
-    multi_ = multi;
     if (multi)
         cxGrid1DBTableView1->setHeaderText(grdColunSelecionado, QString());
     setColumnAutoWidth(ComboBox1->count() <= 3);

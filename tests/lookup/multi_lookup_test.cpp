@@ -205,6 +205,26 @@ private slots:
         QVERIFY(!dlg->Open());
     }
 
+    void aFlagColumnDetectedButNotSelectedFailsInTheErrorBoxAndStaysOpen()
+    {
+        // "ATIVO" inside a longer word still turns the filter on, with column ATIVO.
+        dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME AS NOME_INATIVO FROM CLIENTE");
+        insideModal(dlg.get(), [this] {
+            QVERIFY(!dlg->pnlAtivo->isHidden());
+            QVERIFY(!boxes->shown.isEmpty());
+            QCOMPARE(boxes->shown.last().kind, ui::ShownMessage::Error);
+            QVERIFY(boxes->shown.last().text.contains(QStringLiteral("ATIVO")));
+            QVERIFY(dlg->isVisible());
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(dlg->isVisible());
+            QTest::keyClick(dlg->cxGrid1, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(!dlg->isVisible());
+        });
+        const std::unique_ptr<QStringList> answer = dlg->Open();
+        QVERIFY(answer); // OK on a grid the failed search left closed: the answer is empty
+        QVERIFY(answer->isEmpty());
+    }
+
     void inactiveRowsAreRedAndTheFocusedRowDarkBlue()
     {
         dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME, ATIVO FROM CLIENTE");
