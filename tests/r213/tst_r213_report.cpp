@@ -340,6 +340,16 @@ private slots:
         // captions of two parts print on two lines
         const QStringList texts = r.document->pageTexts(1);
         QVERIFY(texts.contains(QStringLiteral("Verificação de PH\nPSO/PHS")));
+
+        // Laying the report out again (a second preview, printing) without the
+        // report action in between gives the same pages: nothing the handlers
+        // keep from the last run decides what prints.
+        QVERIFY(!r.report->oldTipo.isEmpty());
+        const auto first = r.document;
+        const auto again = r.report->run();
+        QCOMPARE(again->pageCount(), first->pageCount());
+        for (int p = 0; p < first->pageCount(); ++p)
+            QCOMPARE(again->pageTexts(p), first->pageTexts(p));
     }
 
     // A list of one row printed twice (a product in two orders) shows its
