@@ -33,7 +33,7 @@ Run tool(const QStringList& args, const QString& rolePassword = kRolePassword)
         env.remove(QStringLiteral("KAVRO_ROLE_PASSWORD"));
     else
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), rolePassword);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));   // the tool must stay quiet without one
     p.setProcessEnvironment(env);
     p.start(kTool, args);
     if (!p.waitForFinished(120000))
@@ -297,13 +297,10 @@ void TestCli::badArgumentsGiveOneLineErrors()
     const Run r = tool(args);
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
-    // Qt's own start-up notes are not ours; our error is exactly one line.
-    QStringList lines;
-    for (const QByteArray& l : r.err.split('\n'))
-        if (l.startsWith("kavro-r213"))
-            lines << QString::fromUtf8(l);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains(message), qPrintable(lines.first()));
+    QVERIFY2(lines.first().startsWith("kavro-r213 "), r.err.constData());
+    QVERIFY2(QString::fromUtf8(lines.first()).contains(message), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,10 +2,14 @@
 
 #include "tools/cli/commands.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 #include <exception>
 
 namespace {
@@ -25,6 +29,14 @@ int main(int argc, char** argv)
     // application; the tool shows no window, so it never needs a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session runtime folder Qt picks one itself but says so on stderr,
+    // which would break the tool's one-line error output; name a private one.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/runtime-kavro-r213-") + QString::number(getuid());
+        if (QDir().mkpath(dir)
+            && QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    }
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments().mid(1);
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
