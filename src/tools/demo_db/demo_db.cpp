@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstdio>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
