@@ -326,7 +326,7 @@ QString Query::sqlLine(int i) const
 // stay in the text are kept.
 void Query::refreshParams() const
 {
-    if (m_sql == m_paramSql && !(m_sql.isEmpty() && !m_params.empty()))
+    if (m_sql == m_paramSql)
         return;
     QStringList names;
     std::vector<QStringList> spellings;
@@ -495,7 +495,8 @@ void Query::runSqlite(Connection& c, bool fetch)
                 }
                 if (rc != SQLITE_DONE)
                     throwSqlite(db, rc, statement, busyMs);
-                m_rowsAffected += sqlite3_changes(db);
+                if (!sqlite3_stmt_readonly(st))
+                    m_rowsAffected += sqlite3_changes(db);
             }
         }
         if (atomic)
