@@ -72,6 +72,12 @@ public:
     void Localizar1Click();
     void Word_SearchChange();
 
+    // The predicate of a search (see the free function of the same name).
+    static QString Predicado(const QString& operador, const QString& valor)
+    {
+        return lookup::Predicado(operador, valor);
+    }
+
     // The grid the dialog shows its rows in.
     virtual QTableView* grid() const = 0;
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kavro;
@@ -318,8 +319,17 @@ private slots:
         dlg->parametrosPesquisa.nomeCampoAtivo = nomeCampoAtivo;
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
         dlg->parametrosPesquisa.DefaultField = 1;
-        insideModal(dlg.get(), [] { QFAIL("the dialog must not show"); });
+        bool shown = false;
+        QTimer showing; // cancels a dialog that should never have shown, so the run cannot hang
+        showing.setSingleShot(true);
+        connect(&showing, &QTimer::timeout, this, [&] {
+            shown = dlg->isVisible();
+            dlg->reject();
+        });
+        showing.start(0);
         QVERIFY(!dlg->Open());
+        showing.stop();
+        QVERIFY(!shown);
         QVERIFY(dlg->lastError().contains(error, Qt::CaseInsensitive));
         QVERIFY(dlg->parametrosPesquisa.Sql.isEmpty());
         QVERIFY(dlg->parametrosPesquisa.nomeCampoAtivo.isEmpty());
