@@ -19,6 +19,7 @@ private slots:
     void scrollBoxPositionsAreClipped();
     void viewerPaintsWhatThePdfGets();
     void alignmentAndWrapOnPaper();
+    void shapesAndLinesOnPaper();
 };
 
 void ViewerTest::navigationStaysWithinPagesAndSignals()
@@ -205,6 +206,25 @@ void ViewerTest::alignmentAndWrapOnPaper()
     QVERIFY(grown.right() <= 200);
     QVERIFY(clipped.right() <= 120);
     QVERIFY(wrapped.right() <= 120);
+}
+
+void ViewerTest::shapesAndLinesOnPaper()
+{
+    // A silver rectangle with a black 1.5 pt pen at (10,10) 30 x 10 mm, and a
+    // 3 pt line on the left edge of a box at x 60 mm (4 px per mm).
+    const QImage image = paintSingle(
+        R"({"name":"R","kind":"shape","shape":"rectangle","left":10,"top":10,"width":30,"height":10,
+            "fillColor":"silver","penColor":"#000000","penWidth":1.5},
+           {"name":"L","kind":"line","position":"left","weight":3,"left":60,"top":5,"width":10,"height":20})",
+        QString());
+    QCOMPARE(QColor(image.pixel(100, 60)), QColor(192, 192, 192)); // inside: fill
+    QVERIFY(qGray(image.pixel(41, 60)) < 60);                      // left side: pen, inside the box
+    QCOMPARE(qGray(image.pixel(38, 60)), 255);                     // outside the box: paper
+    // The line's stroke lies inside its box: x 60..61 mm = 240..244 px.
+    QVERIFY(qGray(image.pixel(241, 60)) < 60);
+    QCOMPARE(qGray(image.pixel(237, 60)), 255);
+    QCOMPARE(qGray(image.pixel(247, 60)), 255);
+    QCOMPARE(qGray(image.pixel(241, 10)), 255); // above the line's box
 }
 
 QTEST_MAIN(ViewerTest)

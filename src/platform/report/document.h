@@ -37,6 +37,8 @@ struct Primitive {
     float x = 0, y = 0, w = 0, h = 0; // Line: from (x,y) to (x+w,y+h); pen width from style.
 };
 
+static_assert(sizeof(Primitive) <= 28, "a page's display list must stay compact");
+
 // Interned drawing styles shared by every page of a document.
 struct PenStyle {
     std::uint32_t rgba = 0xff000000;
