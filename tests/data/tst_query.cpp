@@ -62,6 +62,7 @@ private slots:
     void execIsCommittedAtOnce();
     void failingRoleStatementDoesNotShowThePassword();
     void oracleSessionStatementsRun();
+    void serverDriverGetsSqlUnchanged();
 
 private:
     std::unique_ptr<SqliteFixture> db;
@@ -378,6 +379,46 @@ void TestQuery::oracleSessionStatementsRun()
     q.open();
     const QDateTime server = q.fieldByName("Data").asDateTime();
     QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestQuery::serverDriverGetsSqlUnchanged()
+{
+    // The path Oracle takes (a Qt driver, no dialect), run here on Qt's own
+    // SQLite driver so that binding and fetching through Qt SQL are exercised.
+    Connection server;
+    server.params().setValue("QtDriver", "QSQLITE");
+    server.params().setValue("Database", db->path);
+    server.setTypeMapping(mainConnectionTypeMapping());
+    server.open();
+    QCOMPARE(server.backend(), Connection::Backend::Server);
+    QVERIFY(server.sqliteHandle() == nullptr);
+
+    Query q(&server);
+    q.setSql("select CODIGO, NOME, PESO from PRODUTO where CODIGO = :Cod or CODIGO = :COD + :passo order by CODIGO");
+    q.setParamDouble("cod", 1);
+    q.setParamDouble("PASSO", 1);
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(q.fieldNames(), (QStringList{"CODIGO", "NOME", "PESO"}));
+    QCOMPARE(q.fieldByName("nome").asString(), QString("Contrafilé"));
+    q.next();
+    QCOMPARE(q.fieldByName("CODIGO").asInteger(), 2);
+    QCOMPARE(q.fieldByName("PESO").asFloat(), 7.25);
+
+    q.setSql("insert into LOG values (:id, :texto)");
+    q.setParamDouble("id", 5);
+    q.setParamNull("texto");
+    q.execSQL();
+    QCOMPARE(db->scalar("select count(*) from LOG where ID = 5 and TEXTO is null"), QString("1"));
+
+    // No dialect: Oracle's DUAL is unknown to plain SQLite.
+    q.setSql("select 1 from dual");
+    QVERIFY(errorOf([&] { q.open(); }).contains("dual"));
+
+    Connection missing;
+    missing.params().setValue("QtDriver", "QNOSUCHDRIVER");
+    missing.params().setValue("Database", "PRODKAVRO");
+    QVERIFY(errorOf([&] { missing.open(); }).contains("QNOSUCHDRIVER is not installed"));
 }
 
 QTEST_GUILESS_MAIN(TestQuery)

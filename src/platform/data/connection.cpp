@@ -70,10 +70,13 @@ void Connection::open()
     if (database.trimmed().isEmpty())
         throw DataError(QStringLiteral("Connection '%1' has no database: its Database parameter is empty")
                             .arg(m_connectionName));
-    if (isSqliteDatabase(database))
+    // QtDriver names the Qt SQL driver for a server database (QOCI by default,
+    // QODBC for Oracle through ODBC); it also forces that driver for a file.
+    const QString qtDriver = m_params.value(QStringLiteral("QtDriver")).trimmed();
+    if (qtDriver.isEmpty() && isSqliteDatabase(database))
         openSqlite(sqliteDatabasePath(database));
     else
-        openOracle(database);
+        openServer(qtDriver.isEmpty() ? QStringLiteral("QOCI") : qtDriver, database);
     emit connectedChanged(true);
 
     if (afterConnect) {
@@ -141,17 +144,20 @@ void Connection::openSqlite(const QString& path)
     m_backend = Backend::Sqlite;
 }
 
-void Connection::openOracle(const QString& database)
+void Connection::openServer(const QString& driver, const QString& database)
 {
     const QString shown = shownConnectString(database);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
-        throw DataError(QStringLiteral(
-            "Cannot connect to '%1': the Oracle driver (Qt's QOCI plugin) is not installed. "
-            "To use the embedded database, set SERVER NAME (the Database parameter) to "
-            "sqlite:/path/to/file.db").arg(shown));
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        if (driver == u"QOCI")
+            throw DataError(QStringLiteral(
+                "Cannot connect to '%1': the Oracle driver (Qt's QOCI plugin) is not installed. "
+                "To use the embedded database, set SERVER NAME (the Database parameter) to "
+                "sqlite:/path/to/file.db").arg(shown));
+        throw DataError(QStringLiteral("Cannot connect to '%1': Qt's SQL driver %2 is not installed").arg(shown, driver));
+    }
 
     m_qtConnectionName = nextQtConnectionName();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), m_qtConnectionName);
+    m_db = QSqlDatabase::addDatabase(driver, m_qtConnectionName);
     m_db.setDatabaseName(database);
     m_db.setUserName(m_params.value(QStringLiteral("User_Name")));
     const QString password = m_params.value(QStringLiteral("Password"));
@@ -163,7 +169,7 @@ void Connection::openOracle(const QString& database)
         dropDatabase();
         throw DataError(QStringLiteral("Cannot connect to '%1': %2").arg(shown, why));
     }
-    m_backend = Backend::Oracle;
+    m_backend = Backend::Server;
 }
 
 void Connection::finalizeStatements()

@@ -1,7 +1,8 @@
 #pragma once
 // A database connection: the ordered parameter list, before- and after-connect
 // handlers, and the backend that Database selects (an SQLite file through the
-// Oracle dialect, or Oracle through Qt's QOCI driver).
+// Oracle dialect, or Oracle through Qt's QOCI driver; the QtDriver parameter
+// names another Qt driver, such as QODBC).
 
 #include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/param_list.h"
@@ -25,7 +26,9 @@ class Connection : public QObject {
     Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
 
 public:
-    enum class Backend { None, Sqlite, Oracle };
+    // Sqlite: an SQLite file through the Oracle dialect. Server: a Qt SQL driver
+    // (QOCI for Oracle) with SQL passed unchanged.
+    enum class Backend { None, Sqlite, Server };
 
     explicit Connection(QObject* parent = nullptr);
     ~Connection() override;
@@ -79,7 +82,7 @@ signals:
 
 private:
     void openSqlite(const QString& path);
-    void openOracle(const QString& database);
+    void openServer(const QString& driver, const QString& database);
     void dropDatabase();
     void finalizeStatements();
 
