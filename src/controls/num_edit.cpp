@@ -1,5 +1,6 @@
 #include "controls/num_edit.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/beeper.h"
 #include "platform/ui/guard.h"
 
@@ -121,7 +122,11 @@ struct TNumEdit::Private {
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), d(std::make_unique<Private>())
 {
+    kavro::ui::installFontSubstitutions();
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // One pixel between frame and text, as the platform's edit keeps, instead
+    // of QLineEdit's two: the designs size their numeric fields for that.
+    setTextMargins(-1, 0, -1, 0);
 }
 
 TNumEdit::~TNumEdit() = default;
@@ -338,8 +343,7 @@ bool TNumEdit::Fits(const QString& candidate) const
     initStyleOption(&opt);
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this)
                         .marginsRemoved(textMargins());
-    const int room = r.width() - 2 * kLineEditHorizontalMargin - cursorRect().width();
-    return fontMetrics().horizontalAdvance(candidate) <= room;
+    return fontMetrics().horizontalAdvance(candidate) <= r.width() - 2 * kLineEditHorizontalMargin;
 }
 
 void TNumEdit::HandOver(QChar key, QKeyEvent* event)

@@ -1,5 +1,6 @@
 #include "forms/global_form7.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
@@ -56,6 +57,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
+    kavro::ui::installFontSubstitutions();
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);

@@ -4,6 +4,7 @@
 #include "forms/glyphs.h"
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
 #include <QAction>
@@ -122,6 +123,7 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CF_Preview7"));
+    kavro::ui::installFontSubstitutions();
     setWindowTitle(QStringLiteral("Visualização"));
     setFont(sansSerif(11, false));
     resize(941, 658);

@@ -251,6 +251,7 @@ void TestNumEdit::unfocusedFieldShowsGroupedValue()
     // What is painted is the grouped text, placed where a standard field puts it.
     QLineEdit reference(QStringLiteral("1.234.567"), &w.top);
     reference.setGeometry(w.edit.geometry());
+    reference.setTextMargins(w.edit.textMargins());
     reference.show();
     const std::pair<TAlignment, Qt::Alignment> alignments[] = {
         {TAlignment::taRightJustify, Qt::AlignRight},

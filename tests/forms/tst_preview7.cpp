@@ -230,6 +230,15 @@ void TestPreview7::navigationButtonsUpdatePageField()
     QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
     QCOMPARE(w->ppViewer1->absolutePageNo(), 1);
     QCOMPARE(w->NumEdit1->Value(), 1.0);
+
+    // A four-digit page number fits the field as the design sizes it.
+    kavro::ui::BeepCounter beep;
+    w->NumEdit1->setFocus();
+    QTest::keyClicks(w->NumEdit1, QStringLiteral("1000"));
+    QCOMPARE(w->NumEdit1->text(), QStringLiteral("1000"));
+    QTest::keyClick(w->NumEdit1, Qt::Key_Return);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 1000);
+    QCOMPARE(beep.count(), 1); // the Enter only
 }
 
 void TestPreview7::generationErrorLeavesExecutedFalse()

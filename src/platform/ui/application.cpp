@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ QApplication* ensureApplication()
     if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ownApp = new QApplication(appArgc, appArgv);
+    installFontSubstitutions();
     return ownApp;
 }
 
@@ -63,6 +65,17 @@ QWidget* applicationWindow()
 void releaseApplicationWindow()
 {
     delete hiddenWindow.data();
+}
+
+void installFontSubstitutions()
+{
+    static const bool installed = [] {
+        const QString liberation = QStringLiteral("Liberation Sans");
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), liberation);
+        QFont::insertSubstitution(QStringLiteral("Arial"), liberation);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace kavro::ui

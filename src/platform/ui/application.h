@@ -24,4 +24,9 @@ QWidget* applicationWindow();
 // Destroys the hidden window and every window it owns.
 void releaseApplicationWindow();
 
+// Maps the font names of the designs to installed fonts with the same widths:
+// "MS Sans Serif" and "Arial" to Liberation Sans (Arial's metrics), so texts
+// fit the boxes the designs give them. Cheap after the first call.
+void installFontSubstitutions();
+
 } // namespace kavro::ui
