@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -38,7 +39,7 @@ public:
 private:
     void rebuild();
 
-    QAbstractItemModel* source_ = nullptr;
+    QPointer<QAbstractItemModel> source_;
     std::vector<int> bindings_;
     std::vector<QString> headers_;
     std::vector<bool> headerSet_;

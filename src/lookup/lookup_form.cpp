@@ -77,9 +77,10 @@ LookupForm::LookupForm(data::Connection* connection, QWidget* parent)
 
 LookupForm::~LookupForm()
 {
-    // The grid model goes with the form; the rows are released before the query.
-    if (cdsMain)
-        cdsMain->close();
+    // The dataset (a child, freed after this body) must not outlive its link
+    // to the query, which is freed with the form's members.
+    cdsMain->close();
+    cdsMain->setProvider(static_cast<data::Query*>(nullptr));
 }
 
 void LookupForm::setConnection(data::Connection* connection)
