@@ -198,6 +198,16 @@ void DevicesTest::cancelBoxStopsPrinting()
     dialogs.cancelAfterPages = 1;
     QCOMPARE(printDocument(*doc, dialogs), PrintResult::Aborted);
     QCOMPARE(dialogs.pagesReported, 2);
+
+    // A printer that cannot start is a clear error, not a silent success.
+    FakePrintDialogs broken;
+    broken.outputFile = dir.filePath("nao/existe/printed.pdf");
+    try {
+        printDocument(*doc, broken);
+        QFAIL("printing to an unwritable printer file must fail");
+    } catch (const ReportError& e) {
+        QVERIFY2(e.message().contains("printed.pdf"), qPrintable(e.message()));
+    }
 }
 
 QTEST_MAIN(DevicesTest)

@@ -87,8 +87,12 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
         return PrintResult::Cancelled;
 
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em '%1'").arg(printer.printerName()));
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty())
+            throw ReportError(QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível"));
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em '%1'")
+                              .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+    }
     auto progress = dialogs.createProgress(to - from + 1, parent);
     for (int page = from; page <= to; ++page) {
         if (progress) {
