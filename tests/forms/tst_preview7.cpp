@@ -3,6 +3,7 @@
 #include "forms/print_form7.h"
 #include "platform/report/design.h"
 #include "platform/report/memory_pipeline.h"
+#include "platform/report/printer_device.h"
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
 #include "platform/ui/beeper.h"
@@ -60,6 +61,19 @@ struct Fixture {
     }
 };
 
+// Answers the print dialog with Cancel and counts how often it was asked.
+struct CancellingPrintDialogs : PrintDialogProvider {
+    int asked = 0;
+    int pages = 0;
+    bool execPrintDialog(QPrinter&, int pageCount, QWidget*) override
+    {
+        ++asked;
+        pages = pageCount;
+        return false;
+    }
+    std::unique_ptr<PrintProgress> createProgress(int, QWidget*) override { return nullptr; }
+};
+
 // The window shown as Execute shows it, without the modal loop.
 std::unique_ptr<TCF_Preview7> opened(Report& report)
 {
@@ -96,6 +110,7 @@ private slots:
     void navigationButtonsUpdatePageField();
     void generationErrorLeavesExecutedFalse();
     void fractionalPageIsRefusedWithError();
+    void ctrlPPrintsTheShownReport();
     void escClosesModalPreview();
     void previewFromPrintDialog();
 };
@@ -269,6 +284,20 @@ void TestPreview7::fractionalPageIsRefusedWithError()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, QStringLiteral("'2,5' não é um valor inteiro válido"));
     QCOMPARE(w->ppViewer1->absolutePageNo(), 2);
+}
+
+void TestPreview7::ctrlPPrintsTheShownReport()
+{
+    Fixture f(3);
+    auto dialogs = std::make_shared<CancellingPrintDialogs>();
+    f.report.setPrintDialogProvider(dialogs);
+    auto w = opened(f.report);
+    QTest::keyClick(w->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(dialogs->asked, 1);
+    QCOMPARE(dialogs->pages, 3);
+    QTest::mouseClick(w->B_Imprime, Qt::LeftButton);
+    QCOMPARE(dialogs->asked, 2);
+    QCOMPARE(f.generated, 1); // printing uses the pages already laid out
 }
 
 void TestPreview7::escClosesModalPreview()
