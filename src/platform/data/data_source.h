@@ -3,12 +3,12 @@
 // record and one column per field; lookup combo boxes show a list column and
 // give back the key of the chosen row.
 
+#include "platform/data/client_dataset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 
 namespace kavro::data {
-
-class ClientDataSet;
 
 class DataSource : public QAbstractTableModel {
     Q_OBJECT
