@@ -11,7 +11,7 @@ class SqliteFixture {
 public:
     explicit SqliteFixture(const char* ddl = nullptr)
     {
-        path = dir.filePath(QStringLiteral("kavro test.db"));   // a blank in the name on purpose
+        path = dir.filePath(QStringLiteral("kavro teste çã#1.db"));   // blank, accents and # on purpose
         sqlite3* db = nullptr;
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             qFatal("cannot create fixture database");
