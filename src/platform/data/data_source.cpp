@@ -57,7 +57,9 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole || !m_dataSet || !m_dataSet->active())
         return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_dataSet->fieldCount() ? QVariant(m_dataSet->fieldNames().at(section)) : QVariant();
+        return section >= 0 && section < m_dataSet->fieldCount()
+            ? QVariant(m_dataSet->fieldTable().columns[size_t(section)].name)
+            : QVariant();
     return section + 1;
 }
 
