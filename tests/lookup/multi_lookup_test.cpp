@@ -226,6 +226,20 @@ private slots:
         QVERIFY(answer->isEmpty());
     }
 
+    void aLowerCaseFlagNameFiltersButStaysASearchColumn()
+    {
+        dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME, ATIVO FROM CLIENTE");
+        dlg->parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ativo");
+        insideModal(dlg.get(), [this] {
+            QCOMPARE(dlg->ComboBox1->count(), 3);
+            QVERIFY(!dlg->cxGrid1->isColumnHidden(3));
+            QCOMPARE(column(dlg.get(), "CODIGO"), (QStringList{"1", "2", "5"}));
+            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton);
+            QCOMPARE(dlg->cxGrid1DBTableView1CustomDrawCell(2, false).text, QColor(Qt::red));
+        });
+        dlg->Open();
+    }
+
     void inactiveRowsAreRedAndTheFocusedRowDarkBlue()
     {
         dlg->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, NOME, ATIVO FROM CLIENTE");

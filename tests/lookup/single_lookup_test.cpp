@@ -243,6 +243,13 @@ private slots:
         QVERIFY(dlg->Open(sql, 1, 1, 1, pgSingle, QString()).isNull());
     }
 
+    void anOutOfRangeResultFieldReachesTheCaller()
+    {
+        insideModal(dlg.get(), [this] { dlg->B_OK->click(); });
+        QVERIFY_THROWS_EXCEPTION(data::DataError, dlg->Open(Clientes, 4, 1, 1, pgSingle, QString()));
+        QVERIFY(dlg->cdsMain->active()); // until the next Open closes it
+    }
+
     void injectedOrderFieldOrTitleRunsNoExtraSql()
     {
         QVERIFY_THROWS_EXCEPTION(data::DataError,
