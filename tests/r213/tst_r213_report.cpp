@@ -406,6 +406,9 @@ private slots:
         const Case cases[] = {
             {base + QStringList{QStringLiteral("--date"), QStringLiteral("05/03/2026"), QStringLiteral("--pdf"), pdf},
              0, QStringLiteral("2\n"), {}},
+            // nothing invoiced that day: no product groups, one page with its header and footer
+            {base + QStringList{QStringLiteral("--date"), QStringLiteral("2026-03-06"), QStringLiteral("--pdf"), pdf},
+             0, QStringLiteral("1\n"), {}},
             {base + QStringList{QStringLiteral("--date"), QStringLiteral("31/02/2026"), QStringLiteral("--pdf"), pdf},
              1, {}, QStringLiteral("malformed date")},
             {base + QStringList{QStringLiteral("--date"), QStringLiteral("2026-03-05")}, 1, {}, QStringLiteral("pdf")},
