@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libgl-dev
           fonts-liberation2 fontconfig poppler-utils xvfb xauth
-          libgtest-dev)
+          libgtest-dev
+          g++-multilib qemu-user)  # 32-bit register-convention test of the exports
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
