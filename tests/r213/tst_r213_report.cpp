@@ -264,8 +264,13 @@ private slots:
                 checkPlaced(pdf, p, QString::fromUtf8(h.text), kGroupTop, h.left, h.top, h.width, 3.969,
                             Anchor::Centre, false);
         }
-        for (int p = 0; p < picanhaFirst; ++p)
+        for (int p = 0; p < picanhaFirst; ++p) {
             QVERIFY2(!pdf.find(p, QStringLiteral("PICANHA"), nullptr), "a page holds two products");
+            // The header repeated on ACEM's further pages is the group's own,
+            // with its first order, also where the list of order 502 runs.
+            checkPlaced(pdf, p, QStringLiteral("501"), kGroupTop, 17.780, 11.325, 17.788, 3.485, Anchor::Left, true);
+            QVERIFY(!pdf.find(p, QStringLiteral("502"), nullptr));
+        }
         for (int p = picanhaFirst; p < pages; ++p)
             QVERIFY2(!pdf.find(p, QStringLiteral("ACEM"), nullptr), "a page holds two products");
 

@@ -42,6 +42,7 @@ PreEmbarqueReport::PreEmbarqueReport(data::Query& relatorio, data::Query& regist
     ppRelatorio_.setHandlers({
         {QStringLiteral("ppHeaderBand1BeforePrint"), [this] { ppHeaderBand1BeforePrint(); }},
         {QStringLiteral("ppGroupHeaderBand1BeforePrint"), [this] { ppGroupHeaderBand1BeforePrint(); }},
+        {QStringLiteral("ppGroupHeaderBand1AfterPrint"), [this] { ppGroupHeaderBand1AfterPrint(); }},
         {QStringLiteral("ppDetailBand1BeforePrint"), [this] { ppDetailBand1BeforePrint(); }},
         {QStringLiteral("ppDetailBand2BeforePrint"), [this] { ppDetailBand2BeforePrint(); }},
         {QStringLiteral("ppDetailBand2AfterPrint"), [this] { ppDetailBand2AfterPrint(); }},
@@ -55,6 +56,8 @@ std::shared_ptr<report::Document> PreEmbarqueReport::run()
 {
     if (!Q_Relatorio.active())
         throw report::ReportError(QStringLiteral("Os dados do relatório não foram abertos (Q_Relatorio)"));
+    BDE_Relatorio.unpin();
+    groupFirstRow_ = -1;
     return ppRelatorio_.run();
 }
 
@@ -68,15 +71,25 @@ void PreEmbarqueReport::ppHeaderBand1BeforePrint()
 
 void PreEmbarqueReport::ppGroupHeaderBand1BeforePrint()
 {
-    // On a continuation page the header is only repeated: the product's
-    // records stay loaded and the list goes on from the row after the last
-    // one printed.
-    if (ppRelatorio_.reprintingGroupHeader())
+    // On a continuation page the header is only repeated, as the group began
+    // (its first row's order number): the product's records stay loaded and
+    // the list goes on from the row after the last one printed.
+    if (ppRelatorio_.reprintingGroupHeader()) {
+        if (groupFirstRow_ >= 0)
+            BDE_Relatorio.pinRow(groupFirstRow_);
         return;
+    }
+    BDE_Relatorio.unpin();
+    groupFirstRow_ = Q_Relatorio.row();
     Q_Registros.close();
     Q_Registros.setParamDouble(QStringLiteral("sequencial_produto"),
                                Q_Relatorio.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
     Q_Registros.open();
+}
+
+void PreEmbarqueReport::ppGroupHeaderBand1AfterPrint()
+{
+    BDE_Relatorio.unpin();
 }
 
 void PreEmbarqueReport::ppDetailBand1BeforePrint()

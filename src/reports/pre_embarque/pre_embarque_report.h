@@ -40,6 +40,7 @@ public:
     // Band handlers, bound by name in the design.
     void ppHeaderBand1BeforePrint();
     void ppGroupHeaderBand1BeforePrint();
+    void ppGroupHeaderBand1AfterPrint();
     void ppDetailBand1BeforePrint();
     void ppDetailBand2BeforePrint();
     void ppDetailBand2AfterPrint();
@@ -54,6 +55,7 @@ private:
     report::Element* ppLabel7 = nullptr;
     report::Element* ppDBText14 = nullptr;
     report::Element* ppLine2 = nullptr;
+    int groupFirstRow_ = -1; // Q_Relatorio's row that opened the current group
 };
 
 // Loads the report's design from the module's resources.

@@ -28,7 +28,11 @@ bool QueryPipeline::eof() const
 
 QVariant QueryPipeline::field(const QString& name) const
 {
-    return query_.fieldByName(name).asVariant(); // unknown name: DataError naming it
+    const data::Field f = query_.fieldByName(name); // unknown name: DataError naming it
+    if (pinned_ < 0 || pinned_ >= query_.recordCount())
+        return f.asVariant();
+    const data::ResultTable& rows = query_.result();
+    return rows.variant(rows.cell(pinned_, f.index()), f.index());
 }
 
 bool QueryPipeline::hasField(const QString& name) const

@@ -26,8 +26,14 @@ public:
 
     data::Query& query() const { return query_; }
 
+    // While a row is pinned, fields read that row instead of the cursor's; the
+    // cursor and the traversal stay where they are.
+    void pinRow(int row) { pinned_ = row; }
+    void unpin() { pinned_ = -1; }
+
 private:
     data::Query& query_;
+    int pinned_ = -1;
 };
 
 } // namespace kavro::pre_embarque
