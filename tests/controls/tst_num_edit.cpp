@@ -68,6 +68,7 @@ private slots:
     void rangeCheckOnExit_data();
     void rangeCheckOnExit();
     void rangeFailureWithoutHandlerBeeps();
+    void closingWindowWithValueOutOfRange();
     void unfocusedFieldShowsGroupedValue();
     void disabledFieldPaintsGrayText();
     void clickOnUnfocusedFieldSelectsAll();
@@ -236,6 +237,25 @@ void TestNumEdit::rangeFailureWithoutHandlerBeeps()
     w.after.setFocus(Qt::MouseFocusReason);
     QVERIFY(w.after.hasFocus());
     QCOMPARE(w.edit.Value(), 7.0);
+}
+
+void TestNumEdit::closingWindowWithValueOutOfRange()
+{
+    Window w;
+    w.edit.SetMinValue(1);
+    w.edit.SetMaxValue(10);
+    w.edit.setFocus(Qt::TabFocusReason);
+    type(&w.edit, QStringLiteral("11"));
+    kavro::ui::BeepCounter beep;
+    w.top.close();
+    QVERIFY(!w.top.isVisible());
+    QVERIFY(beep.count() <= 1);
+    // Shown again, the field is entered anew and still holds the value.
+    w.top.show();
+    QApplication::setActiveWindow(&w.top);
+    QVERIFY(QTest::qWaitForWindowActive(&w.top));
+    w.edit.setFocus(Qt::TabFocusReason);
+    QCOMPARE(w.edit.text(), QStringLiteral("11,00"));
 }
 
 void TestNumEdit::unfocusedFieldShowsGroupedValue()
