@@ -49,15 +49,21 @@ void LayoutTest::subReportContinuesAfterPageBreakFromNextRow()
     // The reprinted group header re-opens the child data; the list must go on
     // from its third row, not start over.
     Bench b({{"A", 2}}, 7);
+    QList<int> detailRows;
+    b.report->setHandler("DetailAfter", [&] { detailRows.append(b.main.field("N").toInt()); });
     auto doc = b.report->run();
     QCOMPARE(doc->pageCount(), 2);
     QCOMPARE(b.reprints, QStringList{"A"});
+    QCOMPARE(detailRows, QList<int>({0, 1})); // the cursor came back after the reprint
     const QStringList first = b.childTexts(*doc, 0);
     const QStringList second = b.childTexts(*doc, 1);
     QCOMPARE(first, QStringList({"linha 1", "linha 2", "linha 3", "linha 4", "linha 5", "linha 6", "linha 7",
                                  "linha 1", "linha 2"}));
     QCOMPARE(second, QStringList({"linha 3", "linha 4", "linha 5", "linha 6", "linha 7"}));
     QVERIFY(doc->pageTexts(1).contains("A")); // the group header again on top
+    // ... showing the group's first row (N = 0), though row N = 1 is printing.
+    QVERIFY(doc->pageTexts(1).contains("0"));
+    QVERIFY(!doc->pageTexts(1).contains("1"));
     // Child rows stop above the page footer.
     for (int page = 0; page < 2; ++page)
         for (const Primitive& p : doc->primitives(page))

@@ -67,7 +67,7 @@ void LayoutPass::run()
         if (gp->active() && !gp->hasField(g.breakField))
             throw ReportError(QStringLiteral("O campo de quebra '%1' do grupo '%2' não existe no pipeline")
                                   .arg(g.breakField, g.name));
-        groups_.push_back({&g, gp, {}, false});
+        groups_.push_back({&g, gp, {}, 0, false});
     }
     limit_ = page_.heightMm - page_.marginBottomMm - (d.pageFooter ? d.pageFooter->heightMm : 0.0);
 
@@ -96,6 +96,7 @@ void LayoutPass::run()
                 if (g.group->newPage && bodyPrinted_)
                     pageBreak();
                 g.value = g.pipeline->field(g.group->breakField);
+                g.firstRow = g.pipeline->recNo();
                 printBand(g.group->header);
                 g.open = true;
             }
@@ -152,6 +153,12 @@ void LayoutPass::startPage()
     for (OpenGroup& g : groups_) {
         if (!g.open || !g.group->reprintHeader)
             continue;
+        // The header repeats the group's opening: it reads the group's first
+        // row, and the cursor returns to the row being printed afterwards.
+        const int current = g.pipeline->recNo();
+        const bool move = current != g.firstRow;
+        if (move)
+            g.pipeline->moveTo(g.firstRow);
         report_.reprinting_ = true;
         try {
             printFixedBand(g.group->header);
@@ -160,6 +167,8 @@ void LayoutPass::startPage()
             throw;
         }
         report_.reprinting_ = false;
+        if (move)
+            g.pipeline->moveTo(current);
     }
     bodyTop_ = y_;
     bodyPrinted_ = false;

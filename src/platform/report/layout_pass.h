@@ -25,6 +25,7 @@ private:
         Group* group = nullptr;
         Pipeline* pipeline = nullptr;
         QVariant value;
+        int firstRow = 0; // the group's opening row, which a reprinted header shows again
         bool open = false;
     };
 
