@@ -1,0 +1,302 @@
+// kavro-bench: see bench/run.sh for the one command that runs it.
+//
+//   kavro-bench run [--reps N] [--work DIR] [--out FILE] DB...
+//       for each database, one child process runs the report through the
+//       module (peak resident memory of that child alone), one the limits;
+//       prints the table and writes the results file
+//   kavro-bench company-db SOURCE TARGET [--company N]
+//       one plant's share of a demo database (the smallest scale)
+//   kavro-bench report|limits --db DB --reps N --result FILE --scene FILE --pdf FILE
+//       the two child processes
+
+#include "bench/bench.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kavro::bench {
+namespace {
+
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> options;
+
+    Args(const QStringList& list, int from)
+    {
+        for (int i = from; i < list.size(); ++i) {
+            if (list[i].startsWith(QLatin1String("--"))) {
+                if (i + 1 >= list.size())
+                    throw std::runtime_error("option " + list[i].toStdString() + " needs a value");
+                options.insert(list[i].mid(2), list[i + 1]);
+                ++i;
+            } else {
+                positional << list[i];
+            }
+        }
+    }
+    QString required(const QString& name) const
+    {
+        if (!options.contains(name))
+            throw std::runtime_error("missing --" + name.toStdString());
+        return options.value(name);
+    }
+    int integer(const QString& name, int fallback) const
+    {
+        if (!options.contains(name))
+            return fallback;
+        bool ok = false;
+        const int v = options.value(name).toInt(&ok);
+        if (!ok || v < 1)
+            throw std::runtime_error("--" + name.toStdString() + " needs a positive number");
+        return v;
+    }
+};
+
+void writeJson(const QString& path, const QJsonObject& o)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QJsonDocument(o).toJson()) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QJsonObject readJson(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// Runs this program with `args` in a child process; returns the child's own
+// peak resident set in KiB.
+long runChild(const QStringList& args)
+{
+    std::vector<std::string> storage;
+    storage.push_back("/proc/self/exe");
+    for (const QString& a : args)
+        storage.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("cannot start a child process");
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("child '" + args.join(QLatin1Char(' ')).toStdString() + "' failed");
+    return usage.ru_maxrss;
+}
+
+double num(const QJsonObject& o, const char* key)
+{
+    return o.value(QLatin1String(key)).toDouble();
+}
+
+QString fmt(double v, int decimals = 1)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+QString verdict(bool ok)
+{
+    return ok ? QStringLiteral("holds") : QStringLiteral("MISSED");
+}
+
+int runAll(const Args& args)
+{
+    if (args.positional.isEmpty())
+        throw std::runtime_error("name at least one database");
+    const int reps = args.integer(QStringLiteral("reps"), 3);
+    const QString work = args.options.value(QStringLiteral("work"), QDir::tempPath() + QStringLiteral("/kavro-bench"));
+    const QString out = args.options.value(QStringLiteral("out"), QStringLiteral("results.json"));
+    QDir().mkpath(work);
+
+    constexpr double kRssBaseKiB = 64 * 1024, kRssPerPageKiB = 40;
+    QJsonArray scales;
+    struct Row {
+        double cartons, pages, k1, k2, main, rec, layout, pdf, total, perPage, rssKiB;
+        double data, dataLimit, draw, drawLimit, rssLimitKiB;
+    };
+    std::vector<Row> rows;
+    for (const QString& db : args.positional) {
+        const QString base = work + QLatin1Char('/') + QFileInfo(db).completeBaseName();
+        std::fprintf(stderr, "kavro-bench: %s ...\n", qPrintable(db));
+        const QJsonObject size = describeDatabase(db);
+        const QString sceneFile = base + QStringLiteral(".scene");
+        const long rss = runChild({QStringLiteral("report"), QStringLiteral("--db"), db, QStringLiteral("--reps"),
+                                   QString::number(reps), QStringLiteral("--result"), base + QStringLiteral(".report.json"),
+                                   QStringLiteral("--scene"), sceneFile, QStringLiteral("--pdf"),
+                                   base + QStringLiteral(".report.pdf")});
+        const long limitsRss = runChild({QStringLiteral("limits"), QStringLiteral("--db"), db, QStringLiteral("--reps"),
+                                         QString::number(reps), QStringLiteral("--result"),
+                                         base + QStringLiteral(".limits.json"), QStringLiteral("--scene"), sceneFile,
+                                         QStringLiteral("--pdf"), base + QStringLiteral(".limit.pdf")});
+        const QJsonObject report = readJson(base + QStringLiteral(".report.json"));
+        const QJsonObject limits = readJson(base + QStringLiteral(".limits.json"));
+        const QJsonObject best = report.value(QLatin1String("best")).toObject();
+        const QJsonObject dataLimit = limits.value(QLatin1String("data")).toObject();
+        const QJsonObject drawLimit = limits.value(QLatin1String("drawing")).toObject();
+
+        Row r{};
+        r.cartons = num(size, "cartons");
+        r.pages = num(report, "pages");
+        r.k1 = num(best, "key_set_1_ms");
+        r.k2 = num(best, "key_set_2_ms");
+        r.main = num(best, "main_query_ms");
+        r.rec = num(best, "records_queries_ms");
+        r.layout = num(best, "layout_ms");
+        r.pdf = num(best, "pdf_ms");
+        r.total = num(best, "total_ms");
+        r.perPage = r.pages > 0 ? r.total / r.pages : 0;
+        r.rssKiB = double(rss);
+        r.data = r.k1 + r.k2 + r.main + r.rec;
+        r.dataLimit = num(dataLimit, "data_ms");
+        r.draw = r.layout + r.pdf;
+        r.drawLimit = num(drawLimit, "drawing_ms");
+        r.rssLimitKiB = kRssBaseKiB + kRssPerPageKiB * r.pages;
+        rows.push_back(r);
+
+        // The limits must have read what the module read.
+        const bool sameRows = num(report, "main_rows") == num(dataLimit, "main_rows")
+                              && num(report, "records_opens") == num(dataLimit, "records_opens")
+                              && num(report, "records_rows") == num(dataLimit, "records_rows");
+        if (!sameRows)
+            std::fprintf(stderr, "kavro-bench: warning: %s: the plain statements read other rows than the module\n",
+                         qPrintable(db));
+
+        QJsonObject scale;
+        scale.insert(QStringLiteral("database"), db);
+        scale.insert(QStringLiteral("size"), size);
+        scale.insert(QStringLiteral("report"), report);
+        scale.insert(QStringLiteral("report_peak_rss_kib"), double(rss));
+        scale.insert(QStringLiteral("limits"), limits);
+        scale.insert(QStringLiteral("limits_peak_rss_kib"), double(limitsRss));
+        scale.insert(QStringLiteral("same_rows_as_limit"), sameRows);
+        scale.insert(QStringLiteral("targets"),
+                     QJsonObject{{QStringLiteral("data_ratio"), r.data / r.dataLimit},
+                                 {QStringLiteral("drawing_ratio"), r.draw / r.drawLimit},
+                                 {QStringLiteral("ms_per_page"), r.perPage},
+                                 {QStringLiteral("rss_limit_kib"), r.rssLimitKiB}});
+        scales.append(scale);
+    }
+
+    // The table, as Markdown.
+    std::printf("| cartons | pages | key set 1 | key set 2 | main query | records queries | layout | PDF | total "
+                "| ms/page | peak RSS |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& r : rows)
+        std::printf("| %.0f | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s MiB |\n", r.cartons, r.pages,
+                    qPrintable(fmt(r.k1)), qPrintable(fmt(r.k2)), qPrintable(fmt(r.main)), qPrintable(fmt(r.rec)),
+                    qPrintable(fmt(r.layout)), qPrintable(fmt(r.pdf)), qPrintable(fmt(r.total)),
+                    qPrintable(fmt(r.perPage, 2)), qPrintable(fmt(r.rssKiB / 1024)));
+    std::printf("\n| cartons | data part / data limit | ratio (≤ 1.3) | layout + PDF / drawing limit | ratio (≤ 1.5) "
+                "| peak RSS / 64 MiB + 40 KiB per page |\n|---:|---:|---:|---:|---:|---:|\n");
+    bool dataOk = true, drawOk = true, rssOk = true;
+    for (const Row& r : rows) {
+        const bool d = r.data <= 1.3 * r.dataLimit, g = r.draw <= 1.5 * r.drawLimit, m = r.rssKiB <= r.rssLimitKiB;
+        dataOk = dataOk && d;
+        drawOk = drawOk && g;
+        rssOk = rssOk && m;
+        std::printf("| %.0f | %s / %s ms | %s %s | %s / %s ms | %s %s | %s / %s MiB %s |\n", r.cartons,
+                    qPrintable(fmt(r.data)), qPrintable(fmt(r.dataLimit)), qPrintable(fmt(r.data / r.dataLimit, 2)),
+                    qPrintable(verdict(d)), qPrintable(fmt(r.draw)), qPrintable(fmt(r.drawLimit)),
+                    qPrintable(fmt(r.draw / r.drawLimit, 2)), qPrintable(verdict(g)), qPrintable(fmt(r.rssKiB / 1024)),
+                    qPrintable(fmt(r.rssLimitKiB / 1024)), qPrintable(verdict(m)));
+    }
+    const double growth = rows.front().perPage > 0 ? rows.back().perPage / rows.front().perPage : 0;
+    const bool linearOk = growth <= 1.5;
+    std::printf("\nTime per page, largest over smallest database: %s (≤ 1.5) %s\n", qPrintable(fmt(growth, 2)),
+                qPrintable(verdict(linearOk)));
+
+    const long cores = long(std::thread::hardware_concurrency());
+    const double memGiB = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 30);
+    QJsonObject result;
+    result.insert(QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    result.insert(QStringLiteral("machine"), QJsonObject{{QStringLiteral("cores"), double(cores)},
+                                                         {QStringLiteral("memory_gib"), std::round(memGiB)}});
+    result.insert(QStringLiteral("reps"), reps);
+    result.insert(QStringLiteral("filter"),
+                  QJsonObject{{QStringLiteral("codigo_empresa"), 1}, {QStringLiteral("data"), QStringLiteral("2026-03-04")},
+                              {QStringLiteral("id_destino_abate"), 2}, {QStringLiteral("sequencial_pedido"), 0}});
+    result.insert(QStringLiteral("scales"), scales);
+    result.insert(QStringLiteral("targets"),
+                  QJsonObject{{QStringLiteral("data_within_1_3_of_limit"), dataOk},
+                              {QStringLiteral("drawing_within_1_5_of_limit"), drawOk},
+                              {QStringLiteral("time_per_page_growth"), growth},
+                              {QStringLiteral("linear_within_1_5"), linearOk},
+                              {QStringLiteral("rss_within_limit"), rssOk}});
+    writeJson(out, result);
+    std::fprintf(stderr, "kavro-bench: results in %s\n", qPrintable(out));
+    return 0;
+}
+
+int dispatch(const QStringList& argv)
+{
+    const QString command = argv.value(1);
+    const Args args(argv, 2);
+    if (command == QLatin1String("run"))
+        return runAll(args);
+    if (command == QLatin1String("company-db")) {
+        if (args.positional.size() != 2)
+            throw std::runtime_error("expected SOURCE and TARGET");
+        writeCompanyDatabase(args.positional[0], args.positional[1], args.integer(QStringLiteral("company"), 1));
+        return 0;
+    }
+    const Filter filter;
+    if (command == QLatin1String("report")) {
+        writeJson(args.required(QStringLiteral("result")),
+                  measureReport(args.required(QStringLiteral("db")), filter, args.integer(QStringLiteral("reps"), 3),
+                                args.required(QStringLiteral("pdf")), args.required(QStringLiteral("scene"))));
+        return 0;
+    }
+    if (command == QLatin1String("limits")) {
+        const int reps = args.integer(QStringLiteral("reps"), 3);
+        QJsonObject o;
+        o.insert(QStringLiteral("data"), measureDataLimit(args.required(QStringLiteral("db")), filter, reps));
+        o.insert(QStringLiteral("drawing"),
+                 measureDrawingLimit(loadScene(args.required(QStringLiteral("scene"))), reps,
+                                     args.required(QStringLiteral("pdf"))));
+        writeJson(args.required(QStringLiteral("result")), o);
+        return 0;
+    }
+    throw std::runtime_error("usage: kavro-bench run|company-db|report|limits ... (see bench/run.sh)");
+}
+
+} // namespace
+} // namespace kavro::bench
+
+int main(int argc, char** argv)
+{
+    // Headless: fonts and PDF need a GUI application, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        return kavro::bench::dispatch(QCoreApplication::arguments());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavro-bench: %s\n", e.what());
+        return 1;
+    }
+}
