@@ -39,7 +39,7 @@ KAVRO_R213_API void KAVRO_REGCALL SetEmpresa(double codigo_empresa)
 
 KAVRO_R213_API void KAVRO_REGCALL Ex_F_RControlePreEmbarqueV2(int, int modal)
 {
-    const bool isModal = (static_cast<unsigned>(modal) & 0xFFu) != 0;
+    const bool isModal = kavro::host::isModalFlag(modal);
     atBoundary("Ex_F_RControlePreEmbarqueV2", [isModal] { kavro::host::openReport(isModal); });
 }
 

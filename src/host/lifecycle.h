@@ -10,6 +10,9 @@ void startModule();
 // DBSyncXE: connection parameters from the host's text block, then open the connection.
 void syncConnection(const char* dados);
 
+// The modal flag of Ex_F_RControlePreEmbarqueV2: only its low byte counts.
+constexpr bool isModalFlag(int modal) { return (static_cast<unsigned>(modal) & 0xFFu) != 0; }
+
 // SetEmpresa on the session module's main connection.
 void setCompany(double codigoEmpresa);
 
