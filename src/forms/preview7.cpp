@@ -131,6 +131,15 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
+    {
+        // The toolbar's border: its bottom edge only.
+        auto* edge = new QFrame(ToolBar1);
+        edge->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        auto* edgeLayout = new QVBoxLayout(ToolBar1);
+        edgeLayout->setContentsMargins(0, 0, 0, 0);
+        edgeLayout->addStretch(1);
+        edgeLayout->addWidget(edge);
+    }
     B_Sair = toolbarButton(ToolBar1, QStringLiteral("B_Sair"), 0, QStringLiteral("&Sair"),
                            QStringLiteral("Fechar a janela"), DoorGlyph());
     B_Sair->setIconSize(QSize(14, 20));
