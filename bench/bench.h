@@ -74,7 +74,4 @@ void writeCompanyDatabase(const QString& source, const QString& target, std::int
 // Row counts that describe a database's size.
 QJsonObject describeDatabase(const QString& dbPath);
 
-// Milliseconds since `startNs` of a QElapsedTimer's nsecsElapsed().
-double msSince(qint64 startNs, qint64 nowNs);
-
 } // namespace kavro::bench

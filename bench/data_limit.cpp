@@ -3,15 +3,13 @@
 // the module runs them.
 
 #include "bench/bench.h"
+#include "bench/clock.h"
 #include "bench/plain_sql.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -124,30 +122,27 @@ QJsonObject measureDataLimit(const QString& dbPath, const Filter& filter, int re
     }
     sqlite3_bind_text(relatorio, 5, user.constData(), int(user.size()), SQLITE_STATIC);
 
-    const double inf = std::numeric_limits<double>::infinity();
-    double lists = inf, key1 = inf, key2 = inf, main = inf, records = inf, total = inf;
+    Span lists = Span::worst(), key1 = lists, key2 = lists, main = lists, records = lists, total = lists;
     std::int64_t mainRows = 0, recordsRows = 0, recordsOpens = 0;
     std::uint64_t checksum = 0;
-    QElapsedTimer clock;
-    clock.start();
     for (int rep = 0; rep < reps; ++rep) {
-        const qint64 t0 = clock.nsecsElapsed();
+        const Stamp t0 = now();
         fetchAll(db, empresa, checksum);
         fetchAll(db, destino, checksum);
-        const qint64 t1 = clock.nsecsElapsed();
+        const Stamp t1 = now();
         db.exec("SAVEPOINT key1");
         run(db, delete1);
         run(db, insert1);
         db.exec("RELEASE key1");
-        const qint64 t2 = clock.nsecsElapsed();
+        const Stamp t2 = now();
         db.exec("SAVEPOINT key2");
         run(db, delete2);
         run(db, insert2);
         db.exec("RELEASE key2");
-        const qint64 t3 = clock.nsecsElapsed();
+        const Stamp t3 = now();
         std::vector<std::int64_t> products;
         mainRows = fetchAll(db, relatorio, checksum, 0, &products);
-        const qint64 t4 = clock.nsecsElapsed();
+        const Stamp t4 = now();
         // Once per product group, as the group header opens it.
         recordsRows = recordsOpens = 0;
         for (std::size_t i = 0; i < products.size(); ++i) {
@@ -157,20 +152,21 @@ QJsonObject measureDataLimit(const QString& dbPath, const Filter& filter, int re
             recordsRows += fetchAll(db, registros, checksum);
             ++recordsOpens;
         }
-        const qint64 t5 = clock.nsecsElapsed();
-        lists = std::min(lists, msSince(t0, t1));
-        key1 = std::min(key1, msSince(t1, t2));
-        key2 = std::min(key2, msSince(t2, t3));
-        main = std::min(main, msSince(t3, t4));
-        records = std::min(records, msSince(t4, t5));
-        total = std::min(total, msSince(t1, t5));
+        const Stamp t5 = now();
+        lists.keepBest(between(t0, t1));
+        key1.keepBest(between(t1, t2));
+        key2.keepBest(between(t2, t3));
+        main.keepBest(between(t3, t4));
+        records.keepBest(between(t4, t5));
+        total.keepBest(between(t1, t5));
     }
-    return {{QStringLiteral("lists_ms"), lists},
-            {QStringLiteral("key_set_1_ms"), key1},
-            {QStringLiteral("key_set_2_ms"), key2},
-            {QStringLiteral("main_query_ms"), main},
-            {QStringLiteral("records_queries_ms"), records},
-            {QStringLiteral("data_ms"), total},
+    return {{QStringLiteral("lists_ms"), lists.cpuMs},
+            {QStringLiteral("key_set_1_ms"), key1.cpuMs},
+            {QStringLiteral("key_set_2_ms"), key2.cpuMs},
+            {QStringLiteral("main_query_ms"), main.cpuMs},
+            {QStringLiteral("records_queries_ms"), records.cpuMs},
+            {QStringLiteral("data_ms"), total.cpuMs},
+            {QStringLiteral("data_wall_ms"), total.wallMs},
             {QStringLiteral("main_rows"), double(mainRows)},
             {QStringLiteral("records_opens"), double(recordsOpens)},
             {QStringLiteral("records_rows"), double(recordsRows)},

@@ -3,8 +3,8 @@
 // at the resolution the module's PDF device uses.
 
 #include "bench/bench.h"
+#include "bench/clock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,8 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace kavro::bench {
@@ -105,19 +103,18 @@ QJsonObject measureDrawingLimit(const Scene& scene, int reps, const QString& pdf
         font.setStyleStrategy(QFont::PreferOutline);
         fonts.push_back(font);
     }
-    double best = std::numeric_limits<double>::infinity();
-    double first = 0;
-    QElapsedTimer clock;
+    Span best = Span::worst(), first;
     for (int rep = 0; rep < reps; ++rep) {
-        clock.start();
+        const Stamp t0 = now();
         drawOnce(scene, fonts, pdfPath);
-        const double ms = msSince(0, clock.nsecsElapsed());
+        const Span took = between(t0, now());
         if (rep == 0)
-            first = ms;
-        best = std::min(best, ms);
+            first = took;
+        best.keepBest(took);
     }
-    return {{QStringLiteral("drawing_ms"), best},
-            {QStringLiteral("first_drawing_ms"), first},
+    return {{QStringLiteral("drawing_ms"), best.cpuMs},
+            {QStringLiteral("drawing_wall_ms"), best.wallMs},
+            {QStringLiteral("first_drawing_ms"), first.cpuMs},
             {QStringLiteral("pdf_bytes"), double(QFile(pdfPath).size())}};
 }
 

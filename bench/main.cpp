@@ -137,7 +137,7 @@ int runAll(const Args& args)
     constexpr double kRssBaseKiB = 64 * 1024, kRssPerPageKiB = 40;
     QJsonArray scales;
     struct Row {
-        double cartons, pages, k1, k2, main, rec, layout, pdf, total, perPage, rssKiB;
+        double cartons, pages, k1, k2, main, rec, layout, pdf, total, totalWall, perPage, rssKiB;
         double data, dataLimit, draw, drawLimit, rssLimitKiB;
     };
     std::vector<Row> rows;
@@ -170,6 +170,7 @@ int runAll(const Args& args)
         r.layout = num(best, "layout_ms");
         r.pdf = num(best, "pdf_ms");
         r.total = num(best, "total_ms");
+        r.totalWall = num(report.value(QLatin1String("best_wall")).toObject(), "total_ms");
         r.perPage = r.pages > 0 ? r.total / r.pages : 0;
         r.rssKiB = double(rss);
         r.data = r.k1 + r.k2 + r.main + r.rec;
@@ -204,13 +205,14 @@ int runAll(const Args& args)
     }
 
     // The table, as Markdown.
+    std::printf("CPU milliseconds, best of %d runs (wall time of that total beside it)\n\n", reps);
     std::printf("| cartons | pages | key set 1 | key set 2 | main query | records queries | layout | PDF | total "
-                "| ms/page | peak RSS |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "| (wall) | ms/page | peak RSS |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows)
-        std::printf("| %.0f | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s MiB |\n", r.cartons, r.pages,
+        std::printf("| %.0f | %.0f | %s | %s | %s | %s | %s | %s | %s | (%s) | %s | %s MiB |\n", r.cartons, r.pages,
                     qPrintable(fmt(r.k1)), qPrintable(fmt(r.k2)), qPrintable(fmt(r.main)), qPrintable(fmt(r.rec)),
                     qPrintable(fmt(r.layout)), qPrintable(fmt(r.pdf)), qPrintable(fmt(r.total)),
-                    qPrintable(fmt(r.perPage, 2)), qPrintable(fmt(r.rssKiB / 1024)));
+                    qPrintable(fmt(r.totalWall)), qPrintable(fmt(r.perPage, 2)), qPrintable(fmt(r.rssKiB / 1024)));
     std::printf("\n| cartons | data part / data limit | ratio (≤ 1.3) | layout + PDF / drawing limit | ratio (≤ 1.5) "
                 "| peak RSS / 64 MiB + 40 KiB per page |\n|---:|---:|---:|---:|---:|---:|\n");
     bool dataOk = true, drawOk = true, rssOk = true;

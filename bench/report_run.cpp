@@ -3,6 +3,7 @@
 // layout pass, PDF writing.
 
 #include "bench/bench.h"
+#include "bench/clock.h"
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -11,47 +12,40 @@
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 
-#include <algorithm>
-#include <limits>
 
 namespace kavro::bench {
-
-double msSince(qint64 startNs, qint64 nowNs)
-{
-    return double(nowNs - startNs) / 1e6;
-}
 
 namespace {
 
 struct Phases {
-    double keySet1 = 0, keySet2 = 0, main = 0, records = 0, layout = 0, pdf = 0, total = 0;
+    Span keySet1, keySet2, main, records, layout, pdf, total;
 
-    QJsonObject json() const
+    QJsonObject json(bool cpu) const
     {
-        return {{QStringLiteral("key_set_1_ms"), keySet1}, {QStringLiteral("key_set_2_ms"), keySet2},
-                {QStringLiteral("main_query_ms"), main},   {QStringLiteral("records_queries_ms"), records},
-                {QStringLiteral("layout_ms"), layout},     {QStringLiteral("pdf_ms"), pdf},
-                {QStringLiteral("total_ms"), total}};
+        auto ms = [cpu](const Span& s) { return cpu ? s.cpuMs : s.wallMs; };
+        return {{QStringLiteral("key_set_1_ms"), ms(keySet1)}, {QStringLiteral("key_set_2_ms"), ms(keySet2)},
+                {QStringLiteral("main_query_ms"), ms(main)},   {QStringLiteral("records_queries_ms"), ms(records)},
+                {QStringLiteral("layout_ms"), ms(layout)},     {QStringLiteral("pdf_ms"), ms(pdf)},
+                {QStringLiteral("total_ms"), ms(total)}};
     }
 };
 
 Phases bestOf(const std::vector<Phases>& runs)
 {
     Phases b;
-    const double inf = std::numeric_limits<double>::infinity();
-    b.keySet1 = b.keySet2 = b.main = b.records = b.layout = b.pdf = b.total = inf;
+    for (Span* s : {&b.keySet1, &b.keySet2, &b.main, &b.records, &b.layout, &b.pdf, &b.total})
+        *s = Span::worst();
     for (const Phases& r : runs) {
-        b.keySet1 = std::min(b.keySet1, r.keySet1);
-        b.keySet2 = std::min(b.keySet2, r.keySet2);
-        b.main = std::min(b.main, r.main);
-        b.records = std::min(b.records, r.records);
-        b.layout = std::min(b.layout, r.layout);
-        b.pdf = std::min(b.pdf, r.pdf);
-        b.total = std::min(b.total, r.total);
+        b.keySet1.keepBest(r.keySet1);
+        b.keySet2.keepBest(r.keySet2);
+        b.main.keepBest(r.main);
+        b.records.keepBest(r.records);
+        b.layout.keepBest(r.layout);
+        b.pdf.keepBest(r.pdf);
+        b.total.keepBest(r.total);
     }
     return b;
 }
@@ -81,23 +75,22 @@ void bindFiltro(data::Query& q, const Filter& f)
 QJsonObject measureReport(const QString& dbPath, const Filter& filter, int reps, const QString& pdfPath,
                           const QString& scenePath)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const Stamp start = now();
     const auto connection = openSession(dbPath, filter.user);
     pre_embarque::PreEmbarqueData data(connection.get());
     pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros);
-    const double startupMs = msSince(0, clock.nsecsElapsed());
+    const Span startup = between(start, now());
 
     // The group-header handler opens the records query; timing it from outside
     // splits the layout pass into its own work and the records queries.
-    qint64 recordsNs = 0;
+    Span records;
     int recordsOpens = 0;
     qint64 recordsRows = 0;
     report.ppRelatorio().setHandler(QStringLiteral("ppGroupHeaderBand1BeforePrint"), [&] {
-        const qint64 t0 = clock.nsecsElapsed();
+        const Stamp t0 = now();
         const bool opens = !report.ppRelatorio().reprintingGroupHeader();
         report.ppGroupHeaderBand1BeforePrint();
-        recordsNs += clock.nsecsElapsed() - t0;
+        records += between(t0, now());
         if (opens) {
             ++recordsOpens;
             recordsRows += data.Q_Registros.recordCount();
@@ -109,32 +102,32 @@ QJsonObject measureReport(const QString& dbPath, const Filter& filter, int reps,
     int mainRows = 0;
     for (int rep = 0; rep < reps; ++rep) {
         Phases r;
-        recordsNs = 0;
+        records = {};
         recordsOpens = 0;
         recordsRows = 0;
         document.reset();
-        const qint64 t0 = clock.nsecsElapsed();
+        const Stamp t0 = now();
         bindFiltro(data.Q_InsereOP, filter);
         data.Q_InsereOP.execSQL();
-        const qint64 t1 = clock.nsecsElapsed();
+        const Stamp t1 = now();
         data.Q_InsereRegistroAbate.execSQL();
-        const qint64 t2 = clock.nsecsElapsed();
+        const Stamp t2 = now();
         data.Q_Relatorio.close();
         bindFiltro(data.Q_Relatorio, filter);
         data.Q_Relatorio.open();
-        const qint64 t3 = clock.nsecsElapsed();
+        const Stamp t3 = now();
         report.oldTipo.clear();
         document = report.run();
-        const qint64 t4 = clock.nsecsElapsed();
+        const Stamp t4 = now();
         report::writePdf(*document, pdfPath);
-        const qint64 t5 = clock.nsecsElapsed();
-        r.keySet1 = msSince(t0, t1);
-        r.keySet2 = msSince(t1, t2);
-        r.main = msSince(t2, t3);
-        r.records = double(recordsNs) / 1e6;
-        r.layout = msSince(t3, t4) - r.records;
-        r.pdf = msSince(t4, t5);
-        r.total = msSince(t0, t5);
+        const Stamp t5 = now();
+        r.keySet1 = between(t0, t1);
+        r.keySet2 = between(t1, t2);
+        r.main = between(t2, t3);
+        r.records = records;
+        r.layout = between(t3, t4) - records;
+        r.pdf = between(t4, t5);
+        r.total = between(t0, t5);
         runs.push_back(r);
         mainRows = data.Q_Relatorio.recordCount();
     }
@@ -143,11 +136,14 @@ QJsonObject measureReport(const QString& dbPath, const Filter& filter, int reps,
     const Scene scene = captureScene(*document, report.ppRelatorio().design());
     saveScene(scene, scenePath);
 
+    const Phases best = bestOf(runs);
     QJsonObject out;
-    out.insert(QStringLiteral("best"), bestOf(runs).json());
-    out.insert(QStringLiteral("first"), runs.front().json());
+    out.insert(QStringLiteral("best"), best.json(true));
+    out.insert(QStringLiteral("best_wall"), best.json(false));
+    out.insert(QStringLiteral("first"), runs.front().json(true));
+    out.insert(QStringLiteral("first_wall"), runs.front().json(false));
     out.insert(QStringLiteral("reps"), reps);
-    out.insert(QStringLiteral("startup_ms"), startupMs);
+    out.insert(QStringLiteral("startup_ms"), startup.cpuMs);
     out.insert(QStringLiteral("pages"), document->pageCount());
     out.insert(QStringLiteral("main_rows"), mainRows);
     out.insert(QStringLiteral("records_opens"), recordsOpens);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The benchmark: builds the module in Release, makes three demo databases (one
+# plant's share of --scale 1, --scale 1, --scale 10: about 17 thousand, 100
+# thousand and 1 million cartons) and runs the whole report headless to PDF on
+# each, against the plain-SQLite and bare-QPdfWriter limits. Prints the table
+# and writes bench/results.json.
+#
+#   BENCH_BUILD_DIR   build folder (default build-bench)
+#   BENCH_REPS        runs per measurement, the best counts (default 7)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
+          fonts-liberation2 fontconfig)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${BENCH_BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target kavro-r213 kavro-bench -j"$(nproc)"
+
+r213="$build/src/tools/kavro-r213"
+bench="$build/bench/kavro-bench"
+data="$build/bench-data"
+mkdir -p "$data"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+export KAVRO_ROLE_PASSWORD=${KAVRO_ROLE_PASSWORD:-$(head -c 18 /dev/urandom | base64)}
+
+# A database is made again when the generator is newer than it.
+for scale in 1 10; do
+  db="$data/demo-$scale.db"
+  if [[ ! -f "$db" || "$r213" -nt "$db" ]]; then
+    rm -f "$db"
+    "$r213" demo-db "$db" --scale "$scale" >&2
+  fi
+done
+if [[ ! -f "$data/plant-1.db" || "$data/demo-1.db" -nt "$data/plant-1.db" ]]; then
+  "$bench" company-db "$data/demo-1.db" "$data/plant-1.db" --company 1
+fi
+
+"$bench" run --reps "${BENCH_REPS:-7}" --work "$data/runs" --out "$root/bench/results.json" \
+  "$data/plant-1.db" "$data/demo-1.db" "$data/demo-10.db" | tee "$data/results.md"
