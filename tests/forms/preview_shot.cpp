@@ -1,10 +1,17 @@
-// Opens the preview window on a sample report and saves a picture of the
-// screen: run under Xvfb to see the window as a user does.
-//   xvfb-run -s "-screen 0 1280x800x24" ./preview_shot out.png
+// Opens the preview window on a report and saves a picture of it: run under
+// Xvfb to see the window as a user does.
+//   xvfb-run -s "-screen 0 1280x800x24" ./preview_shot out.png [demo.db]
+// With a demo database (kavro-r213 demo-db) it previews the R213 report for
+// company 1, 04/03/2026, destination 2, every order; otherwise a sample report.
 #include "forms/preview7.h"
 #include "platform/report/design.h"
 #include "platform/report/memory_pipeline.h"
 #include "platform/report/report.h"
+#ifdef KAVRO_SHOT_R213
+#include "platform/data/connection.h"
+#include "reports/pre_embarque/pre_embarque_data.h"
+#include "reports/pre_embarque/pre_embarque_report.h"
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,14 +67,37 @@ int main(int argc, char** argv)
     report.setPipeline(QStringLiteral("Linhas"), &pipeline);
     report.setDeviceType(DeviceType::Screen);
 
+    Report* shown = &report;
+#ifdef KAVRO_SHOT_R213
+    std::unique_ptr<kavro::data::Connection> connection;
+    std::unique_ptr<kavro::pre_embarque::PreEmbarqueData> r213Data;
+    std::unique_ptr<kavro::pre_embarque::PreEmbarqueReport> r213;
+    if (argc > 2) {
+        connection = std::make_unique<kavro::data::Connection>();
+        connection->params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(argv[2]));
+        connection->params().setValue(QStringLiteral("User_Name"), QStringLiteral("KAVRO_DEMO"));
+        connection->open();
+        connection->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+        r213Data = std::make_unique<kavro::pre_embarque::PreEmbarqueData>(connection.get());
+        r213Data->run({1, QDate(2026, 3, 4), 2, 0});
+        r213 = std::make_unique<kavro::pre_embarque::PreEmbarqueReport>(r213Data->Q_Relatorio,
+                                                                          r213Data->Q_Registros);
+        shown = &r213->ppRelatorio();
+        shown->setDeviceType(DeviceType::Screen);
+    }
+#endif
+
     kavro::forms::TCF_Preview7 window;
     QTimer::singleShot(2000, &window, [&] {
+        // No window manager under Xvfb: give the window the screen as a maximised one gets it.
+        if (const QScreen* screen = window.screen())
+            window.setGeometry(screen->availableGeometry());
         window.AdrockComboBox1->setFocus();
-        QTimer::singleShot(300, &window, [&] {
+        QTimer::singleShot(500, &window, [&] {
             window.grab().save(out);
             window.close();
         });
     });
-    window.Execute(report);
+    window.Execute(*shown);
     return 0;
 }
