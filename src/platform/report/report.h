@@ -55,7 +55,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     // The layout pass: walks the pipelines, fires the handlers, records every
-    // page. Errors from handlers or pipelines leave run() unchanged.
+    // page. An error from a handler or pipeline leaves run() with that error
+    // and keeps the previous document.
     std::shared_ptr<Document> run();
     std::shared_ptr<Document> document() const { return document_; }
 
@@ -74,7 +75,8 @@ public:
     void setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> p) { printDialogs_ = std::move(p); }
     std::shared_ptr<PrintDialogProvider> printDialogProvider() const;
     // Runs the report on the current device: Screen lays it out into the
-    // attached viewer, Printer asks the print dialog and prints.
+    // attached viewer; Printer asks the print dialog first (a cancel runs no
+    // handler), then lays out and prints under the cancel box.
     // Returns false when the user cancelled printing.
     bool print(QWidget* dialogParent = nullptr);
     // Lays the report out into the attached viewer.
