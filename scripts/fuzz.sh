@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (${BUILD_DIR:-build-fuzz}) and runs
+# each named target (all when none is named) for ${FUZZ_SECONDS:-600} seconds, one at a time,
+# at the lowest priority. New inputs are merged, minimised, into tests/fuzz/corpus/<target>/;
+# a crash stops the script with the input under ${FUZZ_WORK:-$BUILD_DIR/fuzz-work}/artifacts/.
+#   bash scripts/fuzz.sh [target...]     targets: connection_block translate to_char num_edit
+#                                                 lookup_sql design
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${BUILD_DIR:-build-fuzz}
+work=${FUZZ_WORK:-$build/fuzz-work}
+seconds=${FUZZ_SECONDS:-600}
+targets=("$@")
+((${#targets[@]})) || targets=(connection_block translate to_char num_edit lookup_sql design)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_FUZZ=ON
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for t in "${targets[@]}"; do
+  corpus=$root/tests/fuzz/corpus/$t
+  mkdir -p "$work/$t" "$work/artifacts" "$corpus"
+  echo "== fuzz_$t for $seconds s"
+  nice -n 19 "$build/tests/fuzz/fuzz_$t" "$work/$t" "$corpus" -max_total_time="$seconds" \
+      -workers=1 -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$work/artifacts/$t-" 2>&1 | tee "$work/$t.log" | grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY)' || true
+  # The committed corpus becomes the minimal set covering everything found so far.
+  rm -rf "$corpus.new" && mkdir -p "$corpus.new"
+  nice -n 19 "$build/tests/fuzz/fuzz_$t" -merge=1 "$corpus.new" "$corpus" "$work/$t" >/dev/null 2>&1
+  rm -rf "$corpus" && mv "$corpus.new" "$corpus"
+  echo "   corpus: $(ls "$corpus" | wc -l) inputs"
+done
