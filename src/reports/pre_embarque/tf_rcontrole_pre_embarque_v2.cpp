@@ -1,0 +1,230 @@
+#include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
+
+#include "controls/num_edit.h"
+#include "forms/preview7.h"
+#include "platform/report/printer_device.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/silent_abort.h"
+#include "reports/pre_embarque/date_edit.h"
+#include "reports/pre_embarque/db_lookup_combo_box.h"
+#include "session/global_library.h"
+
+#include <QLabel>
+#include <QShowEvent>
+
+namespace kavro::pre_embarque {
+namespace {
+
+constexpr int kClientWidth = 508;
+constexpr int kClientHeight = 199; // the print-dialog base's
+
+QLabel* caption(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Connection* connection)
+    : forms::TCF_Print_Form7(owner),
+      Dados(connection),
+      Q_Empresa(Dados.Q_Empresa),
+      Q_Destino(Dados.Q_Destino),
+      Q_InsereOP(Dados.Q_InsereOP),
+      Q_InsereRegistroAbate(Dados.Q_InsereRegistroAbate),
+      Q_Relatorio(Dados.Q_Relatorio),
+      Q_Registros(Dados.Q_Registros),
+      Relatorio(Dados.Q_Relatorio, Dados.Q_Registros),
+      ppRelatorio(Relatorio.ppRelatorio())
+{
+    setObjectName(QStringLiteral("F_RControlePreEmbarqueV2"));
+    setWindowTitle(QStringLiteral("R213 - Relatório Controle Pré Embarque"));
+    SetClientSize(kClientWidth, kClientHeight);
+
+    Label1 = caption(this, QStringLiteral("Label1"), QStringLiteral("Empresa"), {54, 70, 41, 13});
+    Label2 = caption(this, QStringLiteral("Label2"), QStringLiteral("Data Faturamento"), {8, 93, 85, 13});
+    Label3 = caption(this, QStringLiteral("Label3"), QStringLiteral("Destino"), {59, 120, 36, 13});
+    Label4 = caption(this, QStringLiteral("Label4"), QStringLiteral("Pedido"), {62, 144, 33, 13});
+    Label4->setAutoFillBackground(true); // the one caption that is not transparent
+
+    lbPedido = new QLabel(QStringLiteral("<Todos>"), this);
+    lbPedido->setObjectName(QStringLiteral("lbPedido"));
+    lbPedido->setTextFormat(Qt::PlainText);
+    lbPedido->setGeometry(232, 144, 264, 13);
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPixelSize(11); // 8 pt at 96 pixels per inch
+    bold.setBold(true);
+    lbPedido->setFont(bold);
+    QPalette navy = lbPedido->palette();
+    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    lbPedido->setPalette(navy);
+
+    // The lists: query -> provider -> client dataset (cached rows) -> data source -> box.
+    dsp_Empresa = new data::DataSetProvider(this);
+    dsp_Empresa->setObjectName(QStringLiteral("dsp_Empresa"));
+    dsp_Empresa->setDataSet(&Q_Empresa);
+    cds_Empresa = new data::ClientDataSet(this);
+    cds_Empresa->setObjectName(QStringLiteral("cds_Empresa"));
+    cds_Empresa->setProvider(dsp_Empresa);
+    ds_Empresa = new data::DataSource(this);
+    ds_Empresa->setObjectName(QStringLiteral("ds_Empresa"));
+    ds_Empresa->setDataSet(cds_Empresa);
+
+    dsp_Destino = new data::DataSetProvider(this);
+    dsp_Destino->setObjectName(QStringLiteral("dsp_Destino"));
+    dsp_Destino->setDataSet(&Q_Destino);
+    cds_Destino = new data::ClientDataSet(this);
+    cds_Destino->setObjectName(QStringLiteral("cds_Destino"));
+    cds_Destino->setProvider(dsp_Destino);
+    ds_Destino = new data::DataSource(this);
+    ds_Destino->setObjectName(QStringLiteral("ds_Destino"));
+    ds_Destino->setDataSet(cds_Destino);
+
+    DBLookupComboBoxEmpresa = new TDBLookupComboBox(this);
+    DBLookupComboBoxEmpresa->setObjectName(QStringLiteral("DBLookupComboBoxEmpresa"));
+    DBLookupComboBoxEmpresa->setGeometry(99, 66, 353, 21);
+    DBLookupComboBoxEmpresa->SetListSource(ds_Empresa, QStringLiteral("CODIGO_EMPRESA"),
+                                           QStringLiteral("RAZAO_SOCIAL"));
+
+    cxDateEditData = new TDateEdit(this);
+    cxDateEditData->setObjectName(QStringLiteral("cxDateEditData"));
+    cxDateEditData->setGeometry(99, 91, 140, 21);
+
+    DBLookupComboBox1 = new TDBLookupComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setGeometry(99, 116, 353, 21);
+    DBLookupComboBox1->SetListSource(ds_Destino, QStringLiteral("ID_DESTINO_ABATE"), QStringLiteral("DESCRICAO"));
+
+    EditPedido = new controls::TNumEdit(this);
+    EditPedido->setObjectName(QStringLiteral("EditPedido"));
+    EditPedido->setGeometry(99, 140, 100, 21);
+    EditPedido->SetAlignment(controls::TAlignment::taRightJustify);
+    EditPedido->SetDecimals(0);
+    EditPedido->SetShowSeparator(false);
+    EditPedido->SetValue(0);
+
+    setTabOrder(DBLookupComboBoxEmpresa, cxDateEditData);
+    setTabOrder(cxDateEditData, DBLookupComboBox1);
+    setTabOrder(DBLookupComboBox1, EditPedido);
+
+    connect(EditPedido, &QLineEdit::textChanged, this,
+            [this] { ui::guarded(this, [this] { EditPedidoPropertiesChange(EditPedido); }); });
+
+    // Both toolbar actions lead to the report action, which tells them apart
+    // by the pressed button; the base guards them when the form is created.
+    B_Visualiza->OnClick = forms::Bind(this, &TF_RControlePreEmbarqueV2::B_ImprimeClick);
+    B_Imprime->OnClick = forms::Bind(this, &TF_RControlePreEmbarqueV2::B_ImprimeClick);
+
+    // The engine's printer dialog is the form's replaceable one.
+    ppRelatorio.setPrintDialogProvider(std::make_shared<report::FunctionPrintDialogProvider>(
+        [this](QPrinter& printer, QWidget* parent) { return PrintDialog1->execute(parent, printer); }));
+}
+
+TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
+{
+    // The boxes go before the lists they show.
+    delete DBLookupComboBoxEmpresa;
+    delete DBLookupComboBox1;
+}
+
+void TF_RControlePreEmbarqueV2::PrepareShow()
+{
+    FormShow(this);
+    showPrepared_ = true;
+}
+
+void TF_RControlePreEmbarqueV2::showEvent(QShowEvent* event)
+{
+    TCF_Print_Form7::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (showPrepared_)
+        showPrepared_ = false;
+    else
+        ui::guarded(this, [this] { FormShow(this); });
+}
+
+void TF_RControlePreEmbarqueV2::FormShow(QObject*)
+{
+    cds_Empresa->open();
+    cds_Destino->open();
+    DBLookupComboBoxEmpresa->SetKeyValue(session::GetEmpresa(*Q_Empresa.connection()));
+    cxDateEditData->SetDate(QDate::currentDate());
+}
+
+void TF_RControlePreEmbarqueV2::EditPedidoPropertiesChange(QObject*)
+{
+    // 0 stands for every order, which the caption says.
+    lbPedido->setVisible(EditPedido->Value() == 0);
+}
+
+void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
+{
+    TCF_Print_Form7::B_ImprimeClick(Sender);
+    Relatorio.oldTipo.clear();
+
+    // Every input is checked before the first statement, so a missing one
+    // leaves the key sets as they were.
+    Dados.refreshKeySets(FiltroEscolhido());
+    Dados.openRelatorio(FiltroEscolhido());
+
+    if (Sender == B_Visualiza) {
+        ppRelatorio.setDeviceType(report::DeviceType::Screen);
+        auto* window = new forms::TCF_Preview7(this);
+        forms::CF_Preview7 = window;
+        struct Release {
+            forms::TCF_Preview7* window;
+            ~Release() { window->deleteLater(); }
+        } release{window};
+        window->Execute(ppRelatorio);
+    } else if (Sender == B_Imprime) {
+        ppRelatorio.setDeviceType(report::DeviceType::Printer);
+        ppRelatorio.print(this);
+    }
+}
+
+void TF_RControlePreEmbarqueV2::kvPesquisa1Param(QObject*)
+{
+    ExigeData();
+    ExigeDestino();
+}
+
+void TF_RControlePreEmbarqueV2::ExigeData()
+{
+    if (cxDateEditData->EditValue().isNull()) {
+        ui::messageBoxes().error(this, kFaltaData);
+        ui::abortSilently();
+    }
+}
+
+void TF_RControlePreEmbarqueV2::ExigeDestino()
+{
+    if (DBLookupComboBox1->KeyValue().isNull()) {
+        ui::messageBoxes().error(this, kFaltaDestino);
+        ui::abortSilently();
+    }
+}
+
+Filtro TF_RControlePreEmbarqueV2::FiltroEscolhido()
+{
+    const QVariant empresa = DBLookupComboBoxEmpresa->KeyValue();
+    if (empresa.isNull()) {
+        ui::messageBoxes().error(this, kFaltaEmpresa);
+        ui::abortSilently();
+    }
+    ExigeData();
+    ExigeDestino();
+    Filtro f;
+    f.codigoEmpresa = empresa.toDouble();
+    f.data = cxDateEditData->Date();
+    f.idDestinoAbate = DBLookupComboBox1->KeyValue().toDouble();
+    f.sequencialPedido = EditPedido->Value();
+    return f;
+}
+
+} // namespace kavro::pre_embarque
