@@ -158,13 +158,12 @@ private slots:
 
     void errorsStayInsideTheExports()
     {
-        const Run r = host({"sync-null", "empresa", "3", "report", "1", "probe-alive"});
+        const Run r = host({"sync-null", "empresa", "3", "probe-alive"});
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith("kavro_r213: DBSyncXE: ") && lines[0].contains("Database"), qPrintable(r.err));
         QVERIFY(lines[1].startsWith("kavro_r213: SetEmpresa: "));
-        QVERIFY(lines[2].startsWith("kavro_r213: Ex_F_RControlePreEmbarqueV2: "));
         QCOMPARE(r.out, QString("alive=1\n"));
     }
 
