@@ -252,9 +252,15 @@ private slots:
 
     void injectedOrderFieldOrTitleRunsNoExtraSql()
     {
-        QVERIFY_THROWS_EXCEPTION(data::DataError,
-                                 dlg->Open(Clientes, 1, 1, 1, pgSingle,
-                                           QStringLiteral("NOME\"; DROP TABLE CLIENTE; --")));
+        // The whole order field stays one quoted name: the database reports an unknown
+        // column, not a second statement it refused to run.
+        try {
+            dlg->Open(Clientes, 1, 1, 1, pgSingle, QStringLiteral("NOME\"; DROP TABLE CLIENTE; --"));
+            QFAIL("an order field naming no column must fail");
+        } catch (const data::DataError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("no such column: NOME\"; DROP TABLE")),
+                     e.what());
+        }
         QCOMPARE(db->clienteCount(), 5);
 
         // A column whose title carries SQL orders by that column and nothing else.
