@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -346,6 +347,33 @@ private slots:
         QVERIFY(!pre_embarque::relogiosDivergem(QDateTime(QDate(2026, 3, 5), QTime(2, 30), Qt::UTC), local));
         QVERIFY(pre_embarque::relogiosDivergem(QDateTime(QDate(2026, 3, 5), QTime(2, 30, 1), Qt::UTC), local));
     }
+
+#if defined(KAVRO_C_HOST) && defined(KAVRO_R213_SHIPPED)
+    void shippedLibraryOpensTheDialogThroughTheExport()
+    {
+        // A modal flag would wait for the user; 0x100 and 0x300 have a zero low
+        // byte, so each call returns at once with a dialog left open. Before the
+        // connection, the clock query's error stays inside the export.
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        const QString block = "SERVER NAME=sqlite:" + m_db
+                              + "\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY=1\r\n";
+        p.start(QStringLiteral(KAVRO_C_HOST),
+                {QStringLiteral(KAVRO_R213_SHIPPED), "report", "256", "sync", block, "report", "256", "report",
+                 "0x300", "exit", "unload"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList errors = QString::fromUtf8(p.readAllStandardError())
+                                       .split('\n', Qt::SkipEmptyParts)
+                                       .filter(QStringLiteral("kavro_r213:"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("kavro_r213: Ex_F_RControlePreEmbarqueV2: ")),
+                 qPrintable(errors[0]));
+    }
+#endif
 
     // --- the dialog ---------------------------------------------------------
 

@@ -93,6 +93,11 @@ void Ex_F_RControlePreEmbarqueV2(int, int modal)
     form->PrepareShow();
     // Closed by the user, a non-modal dialog is not used again: it goes then.
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // Its queries run on the session module's connection: it cannot outlive LibExit.
+    QObject::connect(session::Global_Library, &QObject::destroyed, form.get(), [f = form.get()] {
+        f->hide();
+        f->deleteLater();
+    });
     form->show();
     form.release();
 }
