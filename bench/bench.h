@@ -2,13 +2,17 @@
 // kavro-bench: the R213 report's cost at growing database sizes, held against
 // the limits of its database (plain SQLite) and of its output (bare QPdfWriter).
 
+#include "bench/clock.h"
+
 #include <QDate>
+#include <QFont>
 #include <QJsonObject>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kavro::report {
@@ -56,17 +60,58 @@ struct Scene {
 // Takes the primitives of every page. Interns the design's fonts in the
 // document to learn their ids, so call it after the document has been written.
 Scene captureScene(report::Document& document, const report::ReportDesign& design);
-void saveScene(const Scene& scene, const QString& path);
-Scene loadScene(const QString& path);
 
-// Child process "report": the module's own path, best of `reps` runs.
-QJsonObject measureReport(const QString& dbPath, const Filter& filter, int reps, const QString& pdfPath,
-                          const QString& scenePath);
+// The phases of one report run.
+struct Phases {
+    Span keySet1, keySet2, main, records, layout, pdf, total;
 
-// Child process "limits": the six statements in plain SQLite, and the scene
-// drawn by a bare QPdfWriter loop, best of `reps` runs each.
-QJsonObject measureDataLimit(const QString& dbPath, const Filter& filter, int reps);
-QJsonObject measureDrawingLimit(const Scene& scene, int reps, const QString& pdfPath);
+    void keepBest(const Phases& o);
+    static Phases worst();
+    QJsonObject json(bool cpu) const;
+};
+
+// The module's own path: the report-data unit, the report with its band
+// handlers, the PDF device; records queries timed inside the layout pass.
+class ReportRunner {
+public:
+    ReportRunner(const QString& dbPath, const Filter& filter);
+    ~ReportRunner();
+    Phases runOnce(const QString& pdfPath);
+    // What the last run produced.
+    QJsonObject facts() const;
+    Scene scene();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The data limit: the six statements in plain SQLite through the C API.
+class DataLimit {
+public:
+    DataLimit(const QString& dbPath, const Filter& filter);
+    ~DataLimit();
+    // Key sets, main query and records queries; the list queries apart.
+    Phases runOnce();
+    // The key-2 block with its EXISTS as written, for comparison.
+    Span runKeySet2WithExists();
+    QJsonObject facts() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The drawing limit: a bare QPdfWriter loop over a scene.
+class DrawingLimit {
+public:
+    explicit DrawingLimit(Scene scene);
+    Span runOnce(const QString& pdfPath);
+
+private:
+    Scene scene_;
+    std::vector<QFont> fonts_;
+};
 
 // A copy of a demo database holding one company's plant only.
 void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company);

@@ -3,7 +3,6 @@
 // the module runs them.
 
 #include "bench/bench.h"
-#include "bench/clock.h"
 #include "bench/plain_sql.h"
 
 #include <QJsonObject>
@@ -98,79 +97,110 @@ void run(Db& db, sqlite3_stmt* st)
 
 } // namespace
 
-QJsonObject measureDataLimit(const QString& dbPath, const Filter& filter, int reps)
-{
-    Db db(dbPath);
-    db.exec(plain_sql::kKeyTable);
-    sqlite3_stmt* empresa = db.prepare(plain_sql::kEmpresa);
-    sqlite3_stmt* destino = db.prepare(plain_sql::kDestino);
-    sqlite3_stmt* delete1 = db.prepare(plain_sql::kDeleteKey1);
-    sqlite3_stmt* insert1 = db.prepare(plain_sql::kInsertKey1);
-    sqlite3_stmt* delete2 = db.prepare(plain_sql::kDeleteKey2);
-    sqlite3_stmt* insert2 = db.prepare(plain_sql::kInsertKey2);
-    sqlite3_stmt* relatorio = db.prepare(plain_sql::kRelatorio);
-    sqlite3_stmt* registros = db.prepare(plain_sql::kRegistros);
+struct DataLimit::Private {
+    explicit Private(const QString& path) : db(path) {}
+    Db db;
+    sqlite3_stmt* empresa = nullptr;
+    sqlite3_stmt* destino = nullptr;
+    sqlite3_stmt* delete1 = nullptr;
+    sqlite3_stmt* insert1 = nullptr;
+    sqlite3_stmt* delete2 = nullptr;
+    sqlite3_stmt* insert2 = nullptr;
+    sqlite3_stmt* insert2Exists = nullptr;
+    sqlite3_stmt* relatorio = nullptr;
+    sqlite3_stmt* registros = nullptr;
+    QByteArray user;
+    std::vector<std::int64_t> products;
+    std::int64_t mainRows = 0, recordsRows = 0, recordsOpens = 0;
+    std::uint64_t checksum = 0;
+    Span lists = Span::worst();
+};
 
-    const QByteArray user = filter.user.toUpper().toUtf8();
+DataLimit::DataLimit(const QString& dbPath, const Filter& filter) : d(std::make_unique<Private>(dbPath))
+{
+    Db& db = d->db;
+    db.exec(plain_sql::kKeyTable);
+    d->empresa = db.prepare(plain_sql::kEmpresa);
+    d->destino = db.prepare(plain_sql::kDestino);
+    d->delete1 = db.prepare(plain_sql::kDeleteKey1);
+    d->insert1 = db.prepare(plain_sql::kInsertKey1);
+    d->delete2 = db.prepare(plain_sql::kDeleteKey2);
+    d->insert2 = db.prepare(plain_sql::kInsertKey2);
+    d->insert2Exists = db.prepare(plain_sql::kInsertKey2Exists);
+    d->relatorio = db.prepare(plain_sql::kRelatorio);
+    d->registros = db.prepare(plain_sql::kRegistros);
+
+    d->user = filter.user.toUpper().toUtf8();
     const double julianDate = double(filter.date.toJulianDay()) - 0.5; // midnight
-    sqlite3_bind_text(empresa, 1, user.constData(), int(user.size()), SQLITE_STATIC);
-    for (sqlite3_stmt* st : {insert1, relatorio}) {
+    sqlite3_bind_text(d->empresa, 1, d->user.constData(), int(d->user.size()), SQLITE_STATIC);
+    for (sqlite3_stmt* st : {d->insert1, d->relatorio}) {
         sqlite3_bind_int64(st, 1, filter.company);
         sqlite3_bind_double(st, 2, julianDate);
         sqlite3_bind_int64(st, 3, filter.order);
         sqlite3_bind_int64(st, 4, filter.destination);
     }
-    sqlite3_bind_text(relatorio, 5, user.constData(), int(user.size()), SQLITE_STATIC);
+    sqlite3_bind_text(d->relatorio, 5, d->user.constData(), int(d->user.size()), SQLITE_STATIC);
+}
 
-    Span lists = Span::worst(), key1 = lists, key2 = lists, main = lists, records = lists, total = lists;
-    std::int64_t mainRows = 0, recordsRows = 0, recordsOpens = 0;
-    std::uint64_t checksum = 0;
-    for (int rep = 0; rep < reps; ++rep) {
-        const Stamp t0 = now();
-        fetchAll(db, empresa, checksum);
-        fetchAll(db, destino, checksum);
-        const Stamp t1 = now();
-        db.exec("SAVEPOINT key1");
-        run(db, delete1);
-        run(db, insert1);
-        db.exec("RELEASE key1");
-        const Stamp t2 = now();
-        db.exec("SAVEPOINT key2");
-        run(db, delete2);
-        run(db, insert2);
-        db.exec("RELEASE key2");
-        const Stamp t3 = now();
-        std::vector<std::int64_t> products;
-        mainRows = fetchAll(db, relatorio, checksum, 0, &products);
-        const Stamp t4 = now();
-        // Once per product group, as the group header opens it.
-        recordsRows = recordsOpens = 0;
-        for (std::size_t i = 0; i < products.size(); ++i) {
-            if (i > 0 && products[i] == products[i - 1])
-                continue;
-            sqlite3_bind_int64(registros, 1, products[i]);
-            recordsRows += fetchAll(db, registros, checksum);
-            ++recordsOpens;
-        }
-        const Stamp t5 = now();
-        lists.keepBest(between(t0, t1));
-        key1.keepBest(between(t1, t2));
-        key2.keepBest(between(t2, t3));
-        main.keepBest(between(t3, t4));
-        records.keepBest(between(t4, t5));
-        total.keepBest(between(t1, t5));
+DataLimit::~DataLimit() = default;
+
+Phases DataLimit::runOnce()
+{
+    Db& db = d->db;
+    const Stamp t0 = now();
+    fetchAll(db, d->empresa, d->checksum);
+    fetchAll(db, d->destino, d->checksum);
+    const Stamp t1 = now();
+    db.exec("SAVEPOINT key1");
+    run(db, d->delete1);
+    run(db, d->insert1);
+    db.exec("RELEASE key1");
+    const Stamp t2 = now();
+    db.exec("SAVEPOINT key2");
+    run(db, d->delete2);
+    run(db, d->insert2);
+    db.exec("RELEASE key2");
+    const Stamp t3 = now();
+    d->products.clear();
+    d->mainRows = fetchAll(db, d->relatorio, d->checksum, 0, &d->products);
+    const Stamp t4 = now();
+    // Once per product group, as the group header opens it.
+    d->recordsRows = d->recordsOpens = 0;
+    for (std::size_t i = 0; i < d->products.size(); ++i) {
+        if (i > 0 && d->products[i] == d->products[i - 1])
+            continue;
+        sqlite3_bind_int64(d->registros, 1, d->products[i]);
+        d->recordsRows += fetchAll(db, d->registros, d->checksum);
+        ++d->recordsOpens;
     }
-    return {{QStringLiteral("lists_ms"), lists.cpuMs},
-            {QStringLiteral("key_set_1_ms"), key1.cpuMs},
-            {QStringLiteral("key_set_2_ms"), key2.cpuMs},
-            {QStringLiteral("main_query_ms"), main.cpuMs},
-            {QStringLiteral("records_queries_ms"), records.cpuMs},
-            {QStringLiteral("data_ms"), total.cpuMs},
-            {QStringLiteral("data_wall_ms"), total.wallMs},
-            {QStringLiteral("main_rows"), double(mainRows)},
-            {QStringLiteral("records_opens"), double(recordsOpens)},
-            {QStringLiteral("records_rows"), double(recordsRows)},
-            {QStringLiteral("checksum"), double(checksum % 1000000007ULL)}};
+    const Stamp t5 = now();
+    d->lists.keepBest(between(t0, t1));
+    Phases r;
+    r.keySet1 = between(t1, t2);
+    r.keySet2 = between(t2, t3);
+    r.main = between(t3, t4);
+    r.records = between(t4, t5);
+    r.total = between(t1, t5);
+    return r;
+}
+
+Span DataLimit::runKeySet2WithExists()
+{
+    const Stamp t0 = now();
+    d->db.exec("SAVEPOINT key2");
+    run(d->db, d->delete2);
+    run(d->db, d->insert2Exists);
+    d->db.exec("RELEASE key2");
+    return between(t0, now());
+}
+
+QJsonObject DataLimit::facts() const
+{
+    return {{QStringLiteral("lists_ms"), d->lists.cpuMs},
+            {QStringLiteral("main_rows"), double(d->mainRows)},
+            {QStringLiteral("records_opens"), double(d->recordsOpens)},
+            {QStringLiteral("records_rows"), double(d->recordsRows)},
+            {QStringLiteral("checksum"), double(d->checksum % 1000000007ULL)}};
 }
 
 } // namespace kavro::bench

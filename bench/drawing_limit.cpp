@@ -3,7 +3,6 @@
 // at the resolution the module's PDF device uses.
 
 #include "bench/bench.h"
-#include "bench/clock.h"
 
 #include <QFile>
 #include <QFont>
@@ -90,10 +89,9 @@ void drawOnce(const Scene& scene, const std::vector<QFont>& fonts, const QString
 
 } // namespace
 
-QJsonObject measureDrawingLimit(const Scene& scene, int reps, const QString& pdfPath)
+DrawingLimit::DrawingLimit(Scene scene) : scene_(std::move(scene))
 {
-    std::vector<QFont> fonts;
-    for (const SceneFont& f : scene.fonts) {
+    for (const SceneFont& f : scene_.fonts) {
         QFont font(installedFamily(f.family));
         font.setPointSizeF(f.sizePt);
         font.setBold(f.bold);
@@ -101,21 +99,15 @@ QJsonObject measureDrawingLimit(const Scene& scene, int reps, const QString& pdf
         font.setUnderline(f.underline);
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setStyleStrategy(QFont::PreferOutline);
-        fonts.push_back(font);
+        fonts_.push_back(font);
     }
-    Span best = Span::worst(), first;
-    for (int rep = 0; rep < reps; ++rep) {
-        const Stamp t0 = now();
-        drawOnce(scene, fonts, pdfPath);
-        const Span took = between(t0, now());
-        if (rep == 0)
-            first = took;
-        best.keepBest(took);
-    }
-    return {{QStringLiteral("drawing_ms"), best.cpuMs},
-            {QStringLiteral("drawing_wall_ms"), best.wallMs},
-            {QStringLiteral("first_drawing_ms"), first.cpuMs},
-            {QStringLiteral("pdf_bytes"), double(QFile(pdfPath).size())}};
+}
+
+Span DrawingLimit::runOnce(const QString& pdfPath)
+{
+    const Stamp t0 = now();
+    drawOnce(scene_, fonts_, pdfPath);
+    return between(t0, now());
 }
 
 } // namespace kavro::bench

@@ -1,13 +1,15 @@
 // kavro-bench: see bench/run.sh for the one command that runs it.
 //
 //   kavro-bench run [--reps N] [--work DIR] [--out FILE] DB...
-//       for each database, one child process runs the report through the
-//       module (peak resident memory of that child alone), one the limits;
-//       prints the table and writes the results file
+//       for each database two child processes: "memory" runs the report once
+//       through the module (its peak resident memory is the report's alone);
+//       "measure" runs the report and both limits in turn, N times each, so
+//       that a busy machine slows all three alike; the best run of each counts.
+//       Prints the table and writes the results file.
 //   kavro-bench company-db SOURCE TARGET [--company N]
 //       one plant's share of a demo database (the smallest scale)
-//   kavro-bench report|limits --db DB --reps N --result FILE --scene FILE --pdf FILE
-//       the two child processes
+//   kavro-bench memory --db DB --pdf FILE --result FILE
+//   kavro-bench measure --db DB --reps N --pdf FILE --result FILE
 
 #include "bench/bench.h"
 
@@ -145,20 +147,16 @@ int runAll(const Args& args)
         const QString base = work + QLatin1Char('/') + QFileInfo(db).completeBaseName();
         std::fprintf(stderr, "kavro-bench: %s ...\n", qPrintable(db));
         const QJsonObject size = describeDatabase(db);
-        const QString sceneFile = base + QStringLiteral(".scene");
-        const long rss = runChild({QStringLiteral("report"), QStringLiteral("--db"), db, QStringLiteral("--reps"),
-                                   QString::number(reps), QStringLiteral("--result"), base + QStringLiteral(".report.json"),
-                                   QStringLiteral("--scene"), sceneFile, QStringLiteral("--pdf"),
-                                   base + QStringLiteral(".report.pdf")});
-        const long limitsRss = runChild({QStringLiteral("limits"), QStringLiteral("--db"), db, QStringLiteral("--reps"),
-                                         QString::number(reps), QStringLiteral("--result"),
-                                         base + QStringLiteral(".limits.json"), QStringLiteral("--scene"), sceneFile,
-                                         QStringLiteral("--pdf"), base + QStringLiteral(".limit.pdf")});
-        const QJsonObject report = readJson(base + QStringLiteral(".report.json"));
-        const QJsonObject limits = readJson(base + QStringLiteral(".limits.json"));
+        const long rss = runChild({QStringLiteral("memory"), QStringLiteral("--db"), db, QStringLiteral("--pdf"),
+                                   base + QStringLiteral(".memory.pdf"), QStringLiteral("--result"),
+                                   base + QStringLiteral(".memory.json")});
+        runChild({QStringLiteral("measure"), QStringLiteral("--db"), db, QStringLiteral("--reps"),
+                  QString::number(reps), QStringLiteral("--pdf"), base + QStringLiteral(".pdf"),
+                  QStringLiteral("--result"), base + QStringLiteral(".measure.json")});
+        const QJsonObject report = readJson(base + QStringLiteral(".measure.json"));
         const QJsonObject best = report.value(QLatin1String("best")).toObject();
-        const QJsonObject dataLimit = limits.value(QLatin1String("data")).toObject();
-        const QJsonObject drawLimit = limits.value(QLatin1String("drawing")).toObject();
+        const QJsonObject dataLimit = report.value(QLatin1String("data_limit")).toObject();
+        const QJsonObject drawLimit = report.value(QLatin1String("drawing_limit")).toObject();
 
         Row r{};
         r.cartons = num(size, "cartons");
@@ -174,7 +172,7 @@ int runAll(const Args& args)
         r.perPage = r.pages > 0 ? r.total / r.pages : 0;
         r.rssKiB = double(rss);
         r.data = r.k1 + r.k2 + r.main + r.rec;
-        r.dataLimit = num(dataLimit, "data_ms");
+        r.dataLimit = num(dataLimit, "total_ms");
         r.draw = r.layout + r.pdf;
         r.drawLimit = num(drawLimit, "drawing_ms");
         r.rssLimitKiB = kRssBaseKiB + kRssPerPageKiB * r.pages;
@@ -191,10 +189,9 @@ int runAll(const Args& args)
         QJsonObject scale;
         scale.insert(QStringLiteral("database"), db);
         scale.insert(QStringLiteral("size"), size);
-        scale.insert(QStringLiteral("report"), report);
+        scale.insert(QStringLiteral("measured"), report);
+        scale.insert(QStringLiteral("single_run"), readJson(base + QStringLiteral(".memory.json")));
         scale.insert(QStringLiteral("report_peak_rss_kib"), double(rss));
-        scale.insert(QStringLiteral("limits"), limits);
-        scale.insert(QStringLiteral("limits_peak_rss_kib"), double(limitsRss));
         scale.insert(QStringLiteral("same_rows_as_limit"), sameRows);
         scale.insert(QStringLiteral("targets"),
                      QJsonObject{{QStringLiteral("data_ratio"), r.data / r.dataLimit},
@@ -254,6 +251,55 @@ int runAll(const Args& args)
     return 0;
 }
 
+// The report and both limits in turn, `reps` times after one warm-up run of
+// each; the best run of each counts.
+QJsonObject measure(const QString& db, const Filter& filter, int reps, const QString& pdfPath)
+{
+    const QString limitPdf = pdfPath + QStringLiteral(".limit.pdf");
+    ReportRunner runner(db, filter);
+    const Phases cold = runner.runOnce(pdfPath);
+    const Scene scene = runner.scene();
+    DataLimit data(db, filter);
+    DrawingLimit drawing(scene);
+    data.runOnce();
+    drawing.runOnce(limitPdf);
+
+    Phases best = Phases::worst(), dataBest = Phases::worst();
+    Span drawingBest = Span::worst(), existsBest = Span::worst();
+    for (int rep = 0; rep < reps; ++rep) {
+        best.keepBest(runner.runOnce(pdfPath));
+        dataBest.keepBest(data.runOnce());
+        drawingBest.keepBest(drawing.runOnce(limitPdf));
+        if (rep < 3)
+            existsBest.keepBest(data.runKeySet2WithExists());
+    }
+    QJsonObject dataJson = dataBest.json(true);
+    for (const char* unused : {"layout_ms", "pdf_ms"})
+        dataJson.remove(QLatin1String(unused));
+    dataJson.insert(QStringLiteral("total_wall_ms"), dataBest.total.wallMs);
+    dataJson.insert(QStringLiteral("key_set_2_with_exists_ms"), existsBest.cpuMs);
+    const QJsonObject dataFacts = data.facts();
+    for (auto it = dataFacts.begin(); it != dataFacts.end(); ++it)
+        dataJson.insert(it.key(), it.value());
+
+    QJsonObject out = runner.facts();
+    out.insert(QStringLiteral("reps"), reps);
+    out.insert(QStringLiteral("best"), best.json(true));
+    out.insert(QStringLiteral("best_wall"), best.json(false));
+    out.insert(QStringLiteral("cold"), cold.json(true));
+    out.insert(QStringLiteral("texts"), scene.texts);
+    out.insert(QStringLiteral("lines"), scene.lines);
+    out.insert(QStringLiteral("rects"), scene.rects);
+    out.insert(QStringLiteral("fonts"), int(scene.fonts.size()));
+    out.insert(QStringLiteral("unmatched_fonts"), scene.unmatchedFonts);
+    out.insert(QStringLiteral("data_limit"), dataJson);
+    out.insert(QStringLiteral("drawing_limit"),
+               QJsonObject{{QStringLiteral("drawing_ms"), drawingBest.cpuMs},
+                           {QStringLiteral("drawing_wall_ms"), drawingBest.wallMs},
+                           {QStringLiteral("pdf_bytes"), double(QFileInfo(limitPdf).size())}});
+    return out;
+}
+
 int dispatch(const QStringList& argv)
 {
     const QString command = argv.value(1);
@@ -267,23 +313,22 @@ int dispatch(const QStringList& argv)
         return 0;
     }
     const Filter filter;
-    if (command == QLatin1String("report")) {
-        writeJson(args.required(QStringLiteral("result")),
-                  measureReport(args.required(QStringLiteral("db")), filter, args.integer(QStringLiteral("reps"), 3),
-                                args.required(QStringLiteral("pdf")), args.required(QStringLiteral("scene"))));
-        return 0;
-    }
-    if (command == QLatin1String("limits")) {
-        const int reps = args.integer(QStringLiteral("reps"), 3);
-        QJsonObject o;
-        o.insert(QStringLiteral("data"), measureDataLimit(args.required(QStringLiteral("db")), filter, reps));
-        o.insert(QStringLiteral("drawing"),
-                 measureDrawingLimit(loadScene(args.required(QStringLiteral("scene"))), reps,
-                                     args.required(QStringLiteral("pdf"))));
+    if (command == QLatin1String("memory")) {
+        ReportRunner runner(args.required(QStringLiteral("db")), filter);
+        const Phases once = runner.runOnce(args.required(QStringLiteral("pdf")));
+        QJsonObject o = runner.facts();
+        o.insert(QStringLiteral("phases"), once.json(true));
+        o.insert(QStringLiteral("phases_wall"), once.json(false));
         writeJson(args.required(QStringLiteral("result")), o);
         return 0;
     }
-    throw std::runtime_error("usage: kavro-bench run|company-db|report|limits ... (see bench/run.sh)");
+    if (command == QLatin1String("measure")) {
+        writeJson(args.required(QStringLiteral("result")),
+                  measure(args.required(QStringLiteral("db")), filter, args.integer(QStringLiteral("reps"), 7),
+                          args.required(QStringLiteral("pdf"))));
+        return 0;
+    }
+    throw std::runtime_error("usage: kavro-bench run|company-db|memory|measure ... (see bench/run.sh)");
 }
 
 } // namespace

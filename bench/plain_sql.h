@@ -74,6 +74,30 @@ select distinct 2, la.id_lote_abate
    and lp.tipo_processo = 'M'
    and t.id_tabela_pcp in (select numero from clausula_in where chave = 1))";
 
+// Key 2 with the key-1 filter as the statement writes it, a correlated EXISTS:
+// not part of the limit, measured beside it to show what the plan costs.
+inline constexpr const char* kInsertKey2Exists = R"(
+insert into clausula_in (chave, numero)
+select 2, la.id_lote_abate
+  from ordem_producao o, pesagem_desossa p, lote_entrada l, quarteio q,
+       registro_abate r, lote_abate la
+ where o.id_ordem_producao = p.id_ordem_producao
+   and p.id_lote_entrada = l.id_lote_entrada
+   and q.id_lote_entrada = l.id_lote_entrada
+   and r.id_registro_abate = q.id_registro_abate
+   and la.id_lote_abate = r.id_lote_abate
+   and exists (select 1 from clausula_in c where c.chave = 1 and c.numero = o.id_tabela_pcp)
+ group by la.id_lote_abate
+union
+select distinct 2, la.id_lote_abate
+  from tabela_pcp t, linha_producao lp, lote_abate la, ordem_compra_gado oc
+ where oc.id_ordem_compra_gado = la.id_ordem_compra_gado
+   and oc.codigo_empresa = lp.codigo_empresa
+   and la.data = t.data_programacao
+   and t.id_linha_producao = lp.id_linha_producao
+   and lp.tipo_processo = 'M'
+   and exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id_tabela_pcp))";
+
 // ?1..?4 as key 1, ?5 session user.
 inline constexpr const char* kRelatorio = R"(
 select v.sequencial_produto agrupamento, v.*, v.descricao_destino titulo_relatorio, ?5 usuario

@@ -3,16 +3,11 @@
 #include "platform/report/design.h"
 #include "platform/report/document.h"
 
-#include <QDataStream>
-#include <QFile>
 #include <QHash>
 
-#include <stdexcept>
 
 namespace kavro::bench {
 namespace {
-
-constexpr quint32 kSceneMagic = 0x4b534331; // "KSC1"
 
 void collectFonts(const report::ReportDesign& design, std::vector<report::FontSpec>& out);
 
@@ -95,59 +90,6 @@ Scene captureScene(report::Document& document, const report::ReportDesign& desig
             page.push_back(std::move(s));
         }
     }
-    return scene;
-}
-
-void saveScene(const Scene& scene, const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    QDataStream out(&f);
-    out << kSceneMagic << scene.pageSizeMm << scene.landscape << qint32(scene.texts) << qint32(scene.lines)
-        << qint32(scene.rects) << qint32(scene.unmatchedFonts) << quint32(scene.fonts.size());
-    for (const auto& font : scene.fonts)
-        out << font.family << font.sizePt << font.bold << font.italic << font.underline << font.rgba;
-    out << quint32(scene.pages.size());
-    for (const auto& page : scene.pages) {
-        out << quint32(page.size());
-        for (const auto& p : page)
-            out << p.kind << p.flags << p.font << p.x << p.y << p.w << p.h << p.rgba << p.text;
-    }
-    if (out.status() != QDataStream::Ok)
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-Scene loadScene(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    QDataStream in(&f);
-    Scene scene;
-    quint32 magic = 0, fonts = 0, pages = 0;
-    qint32 texts = 0, lines = 0, rects = 0, unmatched = 0;
-    in >> magic >> scene.pageSizeMm >> scene.landscape >> texts >> lines >> rects >> unmatched >> fonts;
-    if (magic != kSceneMagic)
-        throw std::runtime_error(path.toStdString() + " is not a scene file");
-    scene.texts = texts;
-    scene.lines = lines;
-    scene.rects = rects;
-    scene.unmatchedFonts = unmatched;
-    scene.fonts.resize(fonts);
-    for (auto& font : scene.fonts)
-        in >> font.family >> font.sizePt >> font.bold >> font.italic >> font.underline >> font.rgba;
-    in >> pages;
-    scene.pages.resize(pages);
-    for (auto& page : scene.pages) {
-        quint32 n = 0;
-        in >> n;
-        page.resize(n);
-        for (auto& p : page)
-            in >> p.kind >> p.flags >> p.font >> p.x >> p.y >> p.w >> p.h >> p.rgba >> p.text;
-    }
-    if (in.status() != QDataStream::Ok)
-        throw std::runtime_error(path.toStdString() + " is truncated");
     return scene;
 }
 
