@@ -79,7 +79,9 @@ int main(int argc, char** argv)
         if (!save(form->grab(), out.filePath(QStringLiteral("dialog.png"))))
             rc = 1;
 
-        // The preview, once it has generated the report, with the dialog behind it.
+        // The preview, once it has generated the report, with the dialog behind
+        // it (moved aside so it shows beside the preview).
+        form->move(16, 16);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             forms::TCF_Preview7* w = forms::CF_Preview7;

@@ -391,8 +391,16 @@ private slots:
             {m_form->cxDateEditData, {99, 91, 140, 21}}, {m_form->DBLookupComboBox1, {99, 116, 353, 21}},
             {m_form->EditPedido, {99, 140, 100, 21}},
         };
-        for (const auto& p : placed)
-            QVERIFY2(p.w->geometry() == p.rect, qPrintable(p.w->objectName()));
+        for (const auto& p : placed) {
+            // Captions may grow leftwards to fit their text; the right edge stays.
+            const QRect g = p.w->geometry();
+            const bool caption = qobject_cast<QLabel*>(p.w) && p.w != m_form->lbPedido;
+            QVERIFY2(caption ? g.right() == p.rect.right() && g.top() == p.rect.top()
+                                   && g.height() == p.rect.height() && g.left() <= p.rect.left()
+                                   && g.width() >= p.w->sizeHint().width()
+                             : g == p.rect,
+                     qPrintable(p.w->objectName()));
+        }
         QCOMPARE(m_form->lbPedido->font().bold(), true);
         QCOMPARE(m_form->EditPedido->Alignment(), controls::TAlignment::taRightJustify);
 

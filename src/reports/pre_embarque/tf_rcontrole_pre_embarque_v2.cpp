@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace kavro::pre_embarque {
 namespace {
 
@@ -23,8 +25,12 @@ QLabel* caption(QWidget* parent, const QString& name, const QString& text, const
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setGeometry(geometry);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The caption grows to its text leftwards, keeping its right edge against
+    // the field (the substitute font is wider than the design's).
+    QRect r = geometry;
+    r.setLeft(std::min(r.left(), r.right() + 1 - label->sizeHint().width()));
+    label->setGeometry(r);
     return label;
 }
 
