@@ -136,9 +136,11 @@ QString errorOf(Db& db, const QString& sql, const QVariantMap& params = {})
     return {};
 }
 
+// The report's own statement texts, so the dialect is tested on exactly what the
+// report runs.
 QString statement(const QString& name)
 {
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/dialect/sql/%1.sql").arg(name));
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/src/reports/pre_embarque/sql/%1.sql").arg(name));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing statement file " + name.toStdString());
     return QString::fromUtf8(f.readAll());
@@ -400,9 +402,9 @@ void TestDialectSqlite::blockIsAllOrNothing()
 
     // A failing key-set refresh keeps the key's previous rows.
     createFixture(db);
-    db.run(statement("q_insereop"), reportParams());
+    db.run(statement("q_insere_op"), reportParams());
     QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
-    QVERIFY(!errorOf(db, statement("q_insereop"), {{"codigo_empresa", 7.0}}).isEmpty());  // parameters missing
+    QVERIFY(!errorOf(db, statement("q_insere_op"), {{"codigo_empresa", 7.0}}).isEmpty());  // parameters missing
     QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
 }
 
@@ -448,9 +450,9 @@ void TestDialectSqlite::reportStatementsOnFixture()
     QCOMPARE(destinos.rows.size(), 2);
     QCOMPARE(destinos.value(0, "DESCRICAO"), QVariant(QStringLiteral("CHINA  (2)")));
 
-    db.run(statement("q_insereop"), reportParams());
+    db.run(statement("q_insere_op"), reportParams());
     QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));  // the 10:00 invoice does not match the date
-    db.run(statement("q_insereregistroabate"));
+    db.run(statement("q_insere_registro_abate"));
     QCOMPARE(keySet(db, 2), (QList<qlonglong>{60, 61}));  // from deboning, and slaughtered on the programmed date
 
     const Result rel = db.run(statement("q_relatorio"), reportParams());
@@ -510,8 +512,8 @@ void TestDialectSqlite::reportStatementsOnSubstituteSchema()
     db.run(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"), {{"empresa", 7.0}});
     db.run(statement("q_empresa"));
     db.run(statement("q_destino"));
-    db.run(statement("q_insereop"), reportParams());
-    db.run(statement("q_insereregistroabate"));
+    db.run(statement("q_insere_op"), reportParams());
+    db.run(statement("q_insere_registro_abate"));
     db.run(statement("q_relatorio"), reportParams());
     db.run(statement("q_registros"), {{"sequencial_produto", 1.0}});
 }
