@@ -6,7 +6,7 @@
 # and writes bench/results.json.
 #
 #   BENCH_BUILD_DIR   build folder (default build-bench)
-#   BENCH_REPS        runs per measurement, the best counts (default 7)
+#   BENCH_REPS        runs per measurement, the best counts (default 15)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -48,5 +48,5 @@ if [[ ! -f "$data/plant-1.db" || "$data/demo-1.db" -nt "$data/plant-1.db" ]]; th
   "$bench" company-db "$data/demo-1.db" "$data/plant-1.db" --company 1
 fi
 
-"$bench" run --reps "${BENCH_REPS:-7}" --work "$data/runs" --out "$root/bench/results.json" \
+"$bench" run --reps "${BENCH_REPS:-15}" --work "$data/runs" --out "$root/bench/results.json" \
   "$data/plant-1.db" "$data/demo-1.db" "$data/demo-10.db" | tee "$data/results.md"
