@@ -202,7 +202,10 @@ int runAll(const Args& args)
     }
 
     // The table, as Markdown.
-    std::printf("CPU milliseconds, best of %d runs (wall time of that total beside it)\n\n", reps);
+    const long cores = long(std::thread::hardware_concurrency());
+    const double memGiB = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 30);
+    std::printf("%s, %ld cores, %.0f GiB; CPU milliseconds, best of %d runs (wall time of that total beside it)\n\n",
+                qPrintable(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))), cores, memGiB, reps);
     std::printf("| cartons | pages | key set 1 | key set 2 | main query | records queries | layout | PDF | total "
                 "| (wall) | ms/page | peak RSS |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows)
@@ -229,8 +232,6 @@ int runAll(const Args& args)
     std::printf("\nTime per page, largest over smallest database: %s (≤ 1.5) %s\n", qPrintable(fmt(growth, 2)),
                 qPrintable(verdict(linearOk)));
 
-    const long cores = long(std::thread::hardware_concurrency());
-    const double memGiB = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 30);
     QJsonObject result;
     result.insert(QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     result.insert(QStringLiteral("machine"), QJsonObject{{QStringLiteral("cores"), double(cores)},
