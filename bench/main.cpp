@@ -172,7 +172,9 @@ int runAll(const Args& args)
         r.perPage = r.pages > 0 ? r.total / r.pages : 0;
         r.rssKiB = double(rss);
         r.data = r.k1 + r.k2 + r.main + r.rec;
-        r.dataLimit = num(dataLimit, "total_ms");
+        // Both sides as the sum of each phase's best run.
+        r.dataLimit = num(dataLimit, "key_set_1_ms") + num(dataLimit, "key_set_2_ms") + num(dataLimit, "main_query_ms")
+                      + num(dataLimit, "records_queries_ms");
         r.draw = r.layout + r.pdf;
         r.drawLimit = num(drawLimit, "drawing_ms");
         r.rssLimitKiB = kRssBaseKiB + kRssPerPageKiB * r.pages;
