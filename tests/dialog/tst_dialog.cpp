@@ -442,6 +442,33 @@ private slots:
         QVERIFY(m_form->lbPedido->isVisible());
     }
 
+    void dateFieldKeepsADateOrNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("value"); // after the focus leaves; invalid = null
+        QTest::newRow("a date") << "25122026" << QDate(2026, 12, 25);
+        QTest::newRow("nothing") << "" << QDate();
+        QTest::newRow("half a date goes back") << "2512" << QDate(2026, 3, 4);
+        QTest::newRow("no such day goes back") << "31022026" << QDate(2026, 3, 4);
+    }
+
+    void dateFieldKeepsADateOrNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, value);
+        m_form->cxDateEditData->SetDate(QDate(2026, 3, 4));
+        QTest::mouseClick(m_form->cxDateEditData, Qt::LeftButton);
+        QTest::keyClick(m_form->cxDateEditData, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_form->cxDateEditData, Qt::Key_Delete);
+        QTest::keyClicks(m_form->cxDateEditData, typed);
+        QTest::keyClick(m_form->cxDateEditData, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_form->DBLookupComboBox1);
+        const QVariant v = m_form->cxDateEditData->EditValue();
+        QCOMPARE(v.isNull(), !value.isValid());
+        if (value.isValid())
+            QCOMPARE(v.toDate(), value);
+    }
+
     void previewShowsTheReportOfTheChosenFilter_data()
     {
         QTest::addColumn<bool>("byKey");
@@ -546,18 +573,20 @@ private slots:
     void missingInputStopsBeforeAnyStatement_data()
     {
         QTest::addColumn<bool>("imprime");
-        QTest::addColumn<bool>("clearDate");
+        QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no destination, preview") << false << false << TF_RControlePreEmbarqueV2::kFaltaDestino;
-        QTest::newRow("no destination, print") << true << false << TF_RControlePreEmbarqueV2::kFaltaDestino;
-        QTest::newRow("empty date, preview") << false << true << TF_RControlePreEmbarqueV2::kFaltaData;
-        QTest::newRow("empty date, print") << true << true << TF_RControlePreEmbarqueV2::kFaltaData;
+        QTest::newRow("no destination, preview") << false << "destination" << TF_RControlePreEmbarqueV2::kFaltaDestino;
+        QTest::newRow("no destination, print") << true << "destination" << TF_RControlePreEmbarqueV2::kFaltaDestino;
+        QTest::newRow("empty date, preview") << false << "date" << TF_RControlePreEmbarqueV2::kFaltaData;
+        QTest::newRow("empty date, print") << true << "date" << TF_RControlePreEmbarqueV2::kFaltaData;
+        // A session company the user may not work with is not in the list.
+        QTest::newRow("company not in the list") << false << "company" << TF_RControlePreEmbarqueV2::kFaltaEmpresa;
     }
 
     void missingInputStopsBeforeAnyStatement()
     {
         QFETCH(bool, imprime);
-        QFETCH(bool, clearDate);
+        QFETCH(QString, missing);
         QFETCH(QString, message);
         // Key sets of an earlier report are in place.
         chooseDemoFilter();
@@ -567,15 +596,22 @@ private slots:
         QVERIFY(!keysBefore.isEmpty());
         m_form->Q_Relatorio.close();
 
-        if (clearDate) {
+        if (missing == QLatin1String("date")) {
             QTest::mouseClick(m_form->cxDateEditData, Qt::LeftButton);
             QTest::keyClick(m_form->cxDateEditData, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(m_form->cxDateEditData, Qt::Key_Delete);
-        } else {
+        } else if (missing == QLatin1String("destination")) {
             // A fresh dialog: nothing chosen in the destination box.
             delete m_form;
             init();
             QVERIFY(m_form->DBLookupComboBox1->KeyValue().isNull());
+        } else {
+            session::Global_Library->SetEmpresa(tools::DemoFilter::unpermittedCompany);
+            delete m_form;
+            init();
+            session::Global_Library->SetEmpresa(tools::DemoFilter::company);
+            QVERIFY(m_form->DBLookupComboBoxEmpresa->KeyValue().isNull());
+            chooseDemoFilter();
         }
         auto* printDialog = new ui::ScriptedPrintDialog(true);
         m_form->PrintDialog1.reset(printDialog);
