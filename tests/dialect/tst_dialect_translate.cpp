@@ -100,6 +100,20 @@ void TestDialectTranslate::singleStatement_data()
         << "select 'E' || KAVRO.PKG_KAVRO.Get_Empresa from dual"
         << "select 'E' || ORA_TEXT(PKG_KAVRO_GET_EMPRESA()) from dual";
 
+    // The key-table test becomes a semi-join SQLite can drive a join from.
+    QTest::newRow("key-table exists becomes in")
+        << "where o.x = p.x\n  and exists (select 1 from kavro.clausula_in c where c.chave = 1 and c.numero = o.id_tabela_pcp)"
+        << "where o.x = p.x\n  and o.id_tabela_pcp IN ( SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 1)";
+    QTest::newRow("key-table exists on a bare column")
+        << "where EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN K WHERE K.CHAVE = 2 AND K.NUMERO = id_lote) and a = 1"
+        << "where id_lote IN ( SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 2) and a = 1";
+    QTest::newRow("not exists on the key table unchanged")
+        << "where not exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id)"
+        << "where not exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id)";
+    QTest::newRow("exists with another condition unchanged")
+        << "where exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id and t.a = 2)"
+        << "where exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id and t.a = 2)";
+
     // What the rewrite never touches.
     QTest::newRow("strings untouched")
         << "select 'kavro.clausula_in || user ''sysdate''' from t"

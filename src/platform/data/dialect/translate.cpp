@@ -482,10 +482,61 @@ bool rewriteBareCall(Tokens& toks)
     return true;
 }
 
+// A key-table test as the report writes it,
+//   EXISTS (SELECT 1 FROM CLAUSULA_IN c WHERE c.CHAVE = k AND c.NUMERO = x)
+// becomes the semi-join x IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = k).
+// As a conjunct of a WHERE condition both keep the same rows; SQLite cannot drive a join from
+// a correlated EXISTS, but it drives one from the IN list (the few keys) instead
+// of walking a whole table.
+void rewriteKeyTableExists(Tokens& toks)
+{
+    for (;;) {
+        const Statement st(toks);
+        int found = -1;
+        for (int s = 0; s + 20 < st.count() && found < 0; ++s) {
+            // Only a plain conjunct (after WHERE or AND) is rewritten: under NOT
+            // a null x would read differently.
+            if (!st.is(s, "EXISTS") || !(st.is(s - 1, "WHERE") || st.is(s - 1, "AND")) || !st.is(s + 1, "(") || !st.is(s + 2, "SELECT")
+                || st.at(s + 3).text != QLatin1String("1") || !st.is(s + 4, "FROM") || !st.is(s + 5, "CLAUSULA_IN")
+                || !isNamePart(st.at(s + 6)) || !st.is(s + 7, "WHERE"))
+                continue;
+            const QString alias = st.at(s + 6).text;
+            auto aliasAt = [&](int k) { return st.at(k).text.compare(alias, Qt::CaseInsensitive) == 0; };
+            // alias . CHAVE = number AND alias . NUMERO = name [. name] )
+            if (!aliasAt(s + 8) || !st.is(s + 9, ".") || !st.is(s + 10, "CHAVE") || !st.is(s + 11, "=")
+                || st.at(s + 12).kind != TokenKind::Number || !st.is(s + 13, "AND") || !aliasAt(s + 14)
+                || !st.is(s + 15, ".") || !st.is(s + 16, "NUMERO") || !st.is(s + 17, "=") || !isNamePart(st.at(s + 18)))
+                continue;
+            int close = s + 19;
+            if (st.is(close, ".") && isNamePart(st.at(close + 1)))
+                close += 2;
+            if (st.is(close, ")") && st.matchForward(s + 1) == close)
+                found = s;
+        }
+        if (found < 0)
+            return;
+        const int s = found;
+        const int close = st.is(s + 19, ".") ? s + 21 : s + 19;
+        Tokens out(toks.begin(), toks.begin() + st.sig[std::size_t(s)]);
+        for (int k = s + 18; k < close; ++k)
+            out.push_back(st.at(k));
+        for (const char* w : {"IN", "(", "SELECT", "NUMERO", "FROM", "CLAUSULA_IN", "WHERE", "CHAVE", "="}) {
+            out.push_back(space());
+            out.push_back(QChar::fromLatin1(w[0]).isLetter() ? word(QLatin1String(w)) : symbol(QLatin1String(w)));
+        }
+        out.push_back(space());
+        out.push_back(st.at(s + 12));
+        out.push_back(symbol(QStringLiteral(")")));
+        out.insert(out.end(), toks.begin() + st.sig[std::size_t(close)] + 1, toks.end());
+        toks = std::move(out);
+    }
+}
+
 QString translateStatement(Tokens toks, bool inBlock)
 {
     bool called = inBlock && rewriteBareCall(toks);
     Tokens named = rewriteNames(toks);
+    rewriteKeyTableExists(named);
     if (!called)
         addDeleteFrom(named);
     return emitWithConcat(named).trimmed();
