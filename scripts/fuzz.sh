@@ -38,9 +38,7 @@ for t in "${targets[@]}"; do
   nice -n 19 "$build/tests/fuzz/fuzz_$t" "$work/$t" "$corpus" -max_total_time="$seconds" \
       -workers=1 -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/$t-" 2>&1 | tee "$work/$t.log" | grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY)' || true
-  # The committed corpus becomes the minimal set covering everything found so far.
-  rm -rf "$corpus.new" && mkdir -p "$corpus.new"
-  nice -n 19 "$build/tests/fuzz/fuzz_$t" -merge=1 "$corpus.new" "$corpus" "$work/$t" >/dev/null 2>&1
-  rm -rf "$corpus" && mv "$corpus.new" "$corpus"
+  # The committed corpus keeps its inputs and gains only those that reach new code.
+  nice -n 19 "$build/tests/fuzz/fuzz_$t" -merge=1 "$corpus" "$work/$t" >/dev/null 2>&1
   echo "   corpus: $(ls "$corpus" | wc -l) inputs"
 done

@@ -45,8 +45,12 @@ private slots:
             if (i > 0)
                 commands << QStringLiteral("load");
             commands << QStringLiteral("sync-file") << block.fileName() << QStringLiteral("empresa")
-                     << QString::number(i % 2 ? 1 : 3) << QStringLiteral("report") << QStringLiteral("0")
-                     << QStringLiteral("exit") << QStringLiteral("unload");
+                     << QString::number(i % 2 ? 1 : 3);
+#ifdef KAVRO_R213_WITH_DIALOG
+            // The report dialog opened non-modally; LibExit closes it.
+            commands << QStringLiteral("report") << QStringLiteral("0");
+#endif
+            commands << QStringLiteral("exit") << QStringLiteral("unload");
         }
 
         QProcess p;
