@@ -82,7 +82,7 @@ private slots:
             QVERIFY(p.waitForFinished(300000));
             QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
             solo.push_back(pdfText(pdf));
-            QVERIFY2(solo.back().contains(QLatin1String("RELATÓRIO DE PRÉ-EMBARQUE")), qPrintable(solo.back()));
+            QVERIFY2(solo.back().contains(QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE")), qPrintable(solo.back()));
         }
 
         std::vector<std::unique_ptr<QProcess>> runs;
