@@ -34,9 +34,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for t in "${targets[@]}"; do
   corpus=$root/tests/fuzz/corpus/$t
   mkdir -p "$work/$t" "$work/artifacts" "$corpus"
+  # A design file is larger than the other inputs.
+  max_len=4096
+  [[ $t == design ]] && max_len=65536
   echo "== fuzz_$t for $seconds s"
   nice -n 19 "$build/tests/fuzz/fuzz_$t" "$work/$t" "$corpus" -max_total_time="$seconds" \
-      -workers=1 -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
+      -workers=1 -timeout=20 -rss_limit_mb=4096 -max_len="$max_len" -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/$t-" 2>&1 | tee "$work/$t.log" | grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY)' || true
   # The committed corpus keeps its inputs and gains only those that reach new code.
   nice -n 19 "$build/tests/fuzz/fuzz_$t" -merge=1 "$corpus" "$work/$t" >/dev/null 2>&1
