@@ -85,6 +85,7 @@ private slots:
     void demoDbRefusesAnExistingFile();
     void demoDbIsDeterministic();
     void demoDbHoldsTheCasesTheReportShows();
+    void demoDbScaleWidensTheDemoDaysShipment();
     void demoDbStoresTheRolePasswordOnlyAsSaltedHash();
 
     void listsPrintPermittedCompaniesAndExportDestinations();
@@ -157,6 +158,33 @@ void TestCli::demoDbHoldsTheCasesTheReportShows()
                          "id_item_pedido_lote IS NULL").toInt() > 0);
     // the planner has statistics for the large tables
     QVERIFY(column(m_db, "SELECT tbl FROM sqlite_stat1").contains(QStringLiteral("lote_entrada")));
+}
+
+// Above scale 1 the demo filter's day ships many more products to China (so the
+// report grows with the database), all from the tables the default scale's report
+// already reads: the slaughter lots behind it stay the same.
+void TestCli::demoDbScaleWidensTheDemoDaysShipment()
+{
+    const char* shippedOnTheDay =
+        "SELECT count(DISTINCT ipl.sequencial_produto) || '/' || count(DISTINCT l.id_tabela_pcp)"
+        "  FROM pedido p JOIN item_pedido ip ON ip.sequencial_pedido = p.sequencial_pedido"
+        "  JOIN ordem_venda ov ON ov.id_ordem_venda = ip.id_ordem_venda"
+        "  JOIN item_pedido_lote ipl ON ipl.sequencial_item_pedido = ip.sequencial_item_pedido"
+        "  JOIN lote_entrada l ON l.id_item_pedido_lote = ipl.id_item_pedido_lote"
+        " WHERE p.codigo_empresa = 1 AND ov.id_destino_abate = 2"
+        "   AND p.data_faturamento = julianday('2026-03-04')";
+    const QString scaled = m_dir.filePath(QStringLiteral("scale2.db"));
+    const Run r = tool({QStringLiteral("demo-db"), scaled, QStringLiteral("--scale"), QStringLiteral("2")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QStringList one = scalar(m_db, shippedOnTheDay).split(QLatin1Char('/'));
+    const QStringList two = scalar(scaled, shippedOnTheDay).split(QLatin1Char('/'));
+    QCOMPARE(one.value(0), QStringLiteral("8"));
+    QCOMPARE(two.value(0).toInt(), 8 + 340);
+    QCOMPARE(two.value(1), one.value(1));
+    // the catalogue's new products have codes of their own and unique descriptions
+    QCOMPARE(scalar(scaled, "SELECT count(*) = count(DISTINCT codigo_produto) AND count(*) = count(DISTINCT descricao)"
+                            " FROM produto"),
+             QStringLiteral("1"));
 }
 
 void TestCli::demoDbStoresTheRolePasswordOnlyAsSaltedHash()

@@ -98,6 +98,16 @@ constexpr int kOrderSlots = 6;        // orders per company and invoicing day
 constexpr int kOldStockLag = 22;      // days after production that old stock ships
 constexpr int kShipLag = 2;           // days after production that fresh cartons ship
 
+// Above scale 1 the demo filter's day is a large export shipment to China: products
+// packed for that market (a catalogue that grows with the scale), in orders of a dozen
+// products, each from two production batches of the day's tables, so the report grows
+// with the database.
+constexpr int kCampaignProductsPerScale = 340;   // products per unit of scale above 1
+constexpr int kCampaignProductsPerOrder = 12;
+constexpr int kBatchesPerProduct = 2;            // of the four items of the two tables
+constexpr int kCampaignProductCode = 20000;      // first code of the market catalogue
+constexpr i64 kCampaignOrder = 5000000;          // first order number of the shipment
+
 QDate startDate() { return {2026, 2, 2}; }
 
 double julianDay(const QDate& d) { return double(d.toJulianDay()) - 0.5; }
@@ -224,6 +234,8 @@ public:
                     production(int(ci), d);
             }
         }
+        if (opt_.scale > 1)
+            exportShipment();
         return stats_;
     }
 
@@ -341,9 +353,12 @@ private:
 
         struct ItemSpec { i64 table; int slaughterOffset; };
         const std::array<ItemSpec, kItemsPerDay> items{{{tableD, -1}, {tableD, -2}, {tableM, 0}, {tableM, -1}}};
+        const bool shipmentSource = c.code == DemoFilter::company && day == DemoFilter::date().addDays(-kShipLag);
         for (int ii = 0; ii < kItemsPerDay; ++ii) {
             const QDate slaughterDate = day.addDays(items[size_t(ii)].slaughterOffset);
             const i64 item = ++nextItem_;
+            if (shipmentSource)
+                shipmentItems_[size_t(ii)] = {items[size_t(ii)].table, item, jd};
             insItem_.insert(item, items[size_t(ii)].table, julianDay(slaughterDate),
                             traceCode(c.sif, slaughterDate, ii + 1));
             for (int j = 0; j < kProductsPerItem; ++j) {
@@ -386,6 +401,55 @@ private:
             else
                 insEntry_.insert(entry, nullptr, table, item, productKey(p), label, weight);
             ++stats_.cartons;
+        }
+    }
+
+    // The large China shipment of the demo filter's day (scale above 1): a market
+    // catalogue, its orders, and two batches per product from the tables produced two
+    // days before; a tenth of each batch stays in stock.
+    void exportShipment()
+    {
+        const int products = kCampaignProductsPerScale * (opt_.scale - 1);
+        const int ci = 0;
+        static_assert(kCompanies[0].code == DemoFilter::company);
+        const double invoiced = julianDay(DemoFilter::date());
+        Statement prod(db_, "INSERT INTO produto VALUES (?,?,?,?)");
+        i64 order = 0;
+        for (int i = 0; i < products; ++i) {
+            const i64 key = productKey(int(kProducts.size()) + i);
+            const QByteArray description = QStringLiteral("%1 CN%2")
+                                               .arg(QLatin1String(kProducts[size_t(i % kCuts)].description))
+                                               .arg(i / kCuts + 1, 3, 10, QLatin1Char('0'))
+                                               .toUtf8();
+            prod.insert(key, kCampaignProductCode + i, description, "CAIXA");
+            if (i % kCampaignProductsPerOrder == 0) {
+                order = kCampaignOrder + i / kCampaignProductsPerOrder;
+                insSalesOrder_.insert(order, kChina);
+                insOrder_.insert(order, kCompanies[size_t(ci)].code, invoiced);
+                ++stats_.orders;
+            }
+            const i64 orderItem = ++nextOrderItem_;
+            insOrderItem_.insert(orderItem, order, order);
+            for (int b = 0; b < kBatchesPerProduct; ++b) {
+                const ShipmentItem& from = shipmentItems_[size_t((i + b) % kItemsPerDay)];
+                const std::uint64_t hb = hashOf({ci, i, b, 11});
+                const int count = 14 + int(hb % 8);
+                for (int k = 0; k < count; ++k) {
+                    const double weight = double(18000 + hashOf({ci, i, b, k, 13}) % 12000) / 1000.0;
+                    i64 assignment = 0;
+                    if (k < count * 9 / 10) {
+                        assignment = ++nextAssignment_;
+                        insAssignment_.insert(assignment, orderItem, key, weight);
+                        ++stats_.shippedCartons;
+                    }
+                    const i64 entry = ++nextEntry_;
+                    if (assignment)
+                        insEntry_.insert(entry, assignment, from.table, from.item, key, from.printed, weight);
+                    else
+                        insEntry_.insert(entry, nullptr, from.table, from.item, key, from.printed, weight);
+                    ++stats_.cartons;
+                }
+            }
         }
     }
 
@@ -438,6 +502,12 @@ private:
     std::vector<bool> orderCreated_;
     std::vector<SlaughterDay> slaughterDays_;
     std::unordered_map<i64, i64> orderItems_;
+    struct ShipmentItem {
+        i64 table = 0;
+        i64 item = 0;
+        double printed = 0;
+    };
+    std::array<ShipmentItem, kItemsPerDay> shipmentItems_{};
     i64 nextPurchase_ = 0, nextLot_ = 0, nextRecord_ = 0, nextTable_ = 0, nextProductionOrder_ = 0,
         nextEntry_ = 0, nextWeighing_ = 0, nextItem_ = 0, nextAssignment_ = 0, nextOrderItem_ = 0;
 
