@@ -113,8 +113,11 @@ private:
     std::vector<QFont> fonts_;
 };
 
-// A copy of a demo database holding one company's plant only.
-void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company);
+// A copy of a demo database holding one company's plant only; with
+// marketProducts >= 0, of the export-market catalogue (codes from 20000) only the
+// first marketProducts products, with their cartons, order items and empty orders.
+void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company,
+                          int marketProducts = -1);
 
 // Row counts that describe a database's size.
 QJsonObject describeDatabase(const QString& dbPath);

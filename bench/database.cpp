@@ -46,9 +46,25 @@ struct Handle {
     }
 };
 
+// Drops the export-market products past the first `keep` and everything that
+// exists only for them.
+std::string trimMarket(int keep)
+{
+    // the catalogue's codes run from 20000; the raw-material quarters (90000 up) stay
+    const std::string gone = "(SELECT sequencial_produto FROM produto WHERE codigo_produto >= "
+                             + std::to_string(20000 + keep) + " AND codigo_produto < 90000)";
+    return "DELETE FROM lote_entrada WHERE sequencial_produto IN " + gone + ";"
+           "DELETE FROM item_pedido_lote WHERE sequencial_produto IN " + gone + ";"
+           "DELETE FROM produto WHERE sequencial_produto IN " + gone + ";"
+           "DELETE FROM item_pedido WHERE sequencial_item_pedido NOT IN"
+           " (SELECT sequencial_item_pedido FROM item_pedido_lote);"
+           "DELETE FROM pedido WHERE sequencial_pedido NOT IN (SELECT sequencial_pedido FROM item_pedido);"
+           "DELETE FROM ordem_venda WHERE id_ordem_venda NOT IN (SELECT id_ordem_venda FROM item_pedido);";
+}
+
 } // namespace
 
-void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company)
+void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company, int marketProducts)
 {
     QFile::remove(target);
     if (!QFile::copy(source, target))
@@ -82,6 +98,7 @@ void writeCompanyDatabase(const QString& source, const QString& target, std::int
            "DELETE FROM lote_abate WHERE id_ordem_compra_gado IN"
            " (SELECT id_ordem_compra_gado FROM ordem_compra_gado WHERE codigo_empresa <> " + c + ");"
            "DELETE FROM ordem_compra_gado WHERE codigo_empresa <> " + c + ";"
+           + (marketProducts < 0 ? std::string() : trimMarket(marketProducts)) +
            "COMMIT; VACUUM; ANALYZE; PRAGMA journal_mode=DELETE;");
 }
 

@@ -6,8 +6,9 @@
 //       "measure" runs the report and both limits in turn, N times each, so
 //       that a busy machine slows all three alike; the best run of each counts.
 //       Prints the table and writes the results file.
-//   kavro-bench company-db SOURCE TARGET [--company N]
-//       one plant's share of a demo database (the smallest scale)
+//   kavro-bench company-db SOURCE TARGET [--company N] [--market-products N]
+//       one plant's share of a demo database (the smallest scale), keeping
+//       only N products of the export-market catalogue
 //   kavro-bench memory --db DB --pdf FILE --result FILE
 //   kavro-bench measure --db DB --reps N --pdf FILE --result FILE
 
@@ -312,7 +313,11 @@ int dispatch(const QStringList& argv)
     if (command == QLatin1String("company-db")) {
         if (args.positional.size() != 2)
             throw std::runtime_error("expected SOURCE and TARGET");
-        writeCompanyDatabase(args.positional[0], args.positional[1], args.integer(QStringLiteral("company"), 1));
+        const int products = args.options.contains(QStringLiteral("market-products"))
+                                 ? args.integer(QStringLiteral("market-products"), 1)
+                                 : -1;
+        writeCompanyDatabase(args.positional[0], args.positional[1], args.integer(QStringLiteral("company"), 1),
+                             products);
         return 0;
     }
     const Filter filter;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The benchmark: builds the module in Release, makes three demo databases (one
-# plant's share of --scale 1, --scale 1, --scale 10: about 17 thousand, 100
-# thousand and 1 million cartons) and runs the whole report headless to PDF on
-# each, against the plain-SQLite and bare-QPdfWriter limits. Prints the table
-# and writes bench/results.json.
+# plant's share of --scale 2 with 24 products of its export catalogue,
+# --scale 2, --scale 10: about 34 thousand, 210 thousand and 1.1 million
+# cartons; the demo report grows with them, about 36, 350 and 3000 pages) and
+# runs the whole report headless to PDF on each, against the plain-SQLite and
+# bare-QPdfWriter limits. Prints the table and writes bench/results.json.
 #
 #   BENCH_BUILD_DIR   build folder (default build-bench)
-#   BENCH_REPS        runs per measurement, the best counts (default 15)
+#   BENCH_REPS        runs per measurement, the best counts (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -37,16 +38,16 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 export KAVRO_ROLE_PASSWORD=${KAVRO_ROLE_PASSWORD:-$(head -c 18 /dev/urandom | base64)}
 
 # A database is made again when the generator is newer than it.
-for scale in 1 10; do
+for scale in 2 10; do
   db="$data/demo-$scale.db"
   if [[ ! -f "$db" || "$r213" -nt "$db" ]]; then
     rm -f "$db"
     "$r213" demo-db "$db" --scale "$scale" >&2
   fi
 done
-if [[ ! -f "$data/plant-1.db" || "$data/demo-1.db" -nt "$data/plant-1.db" ]]; then
-  "$bench" company-db "$data/demo-1.db" "$data/plant-1.db" --company 1
+if [[ ! -f "$data/plant-2.db" || "$data/demo-2.db" -nt "$data/plant-2.db" || "$bench" -nt "$data/plant-2.db" ]]; then
+  "$bench" company-db "$data/demo-2.db" "$data/plant-2.db" --company 1 --market-products 24
 fi
 
-"$bench" run --reps "${BENCH_REPS:-15}" --work "$data/runs" --out "$root/bench/results.json" \
-  "$data/plant-1.db" "$data/demo-1.db" "$data/demo-10.db" | tee "$data/results.md"
+"$bench" run --reps "${BENCH_REPS:-5}" --work "$data/runs" --out "$root/bench/results.json" \
+  "$data/plant-2.db" "$data/demo-2.db" "$data/demo-10.db" | tee "$data/results.md"
