@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString fmt = QString::fromUtf8(reinterpret_cast<const char*>(data + 10), qsizetype(size - 10));
 
     const QString number = kavro::data::dialect::toCharNumber(v, fmt, decimal, group);
-    // An empty model gives the full TM9 text, up to the 309 digits of the largest double.
-    check(number.size() <= 4 * fmt.size() + 330, "a number text far longer than its model");
+    // An empty model gives the TM9 text in full: up to 309 digits for the largest
+    // double, 326 characters for the smallest.
+    check(number.size() <= 4 * fmt.size() + 400, "a number text far longer than its model");
 
     // Dates: the value read as a Julian day number, also kept to the range a
     // DATE column holds so the calendar arithmetic sees realistic days.
