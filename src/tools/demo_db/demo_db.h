@@ -11,7 +11,9 @@ namespace kavro::tools {
 
 struct DemoDbOptions {
     QString path;                                   // must not exist yet
-    int scale = 1;                                  // 1 = about 100 thousand cartons
+    int scale = 1;                                  // 1 = about 100 thousand cartons; each step above
+                                                    // adds 30 days and 340 export products shipped on
+                                                    // the demo day
     QString user = QStringLiteral("KAVRO_DEMO");    // session user permitted for the demo companies
     QString rolePassword;                           // empty: a random one is hashed
 };
