@@ -89,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)edit.DisplayText();
     edit.SetValue(edit.Value());
     check(!std::isnan(edit.Value()), "the field's value is NaN after SetValue");
+    edit.hide();
+    // No event loop runs here: deliver the deletions the widget posted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
