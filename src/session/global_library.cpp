@@ -64,14 +64,7 @@ void sessionSetup(data::Connection& c)
 
 std::vector<data::TypeMapRule> dbxConnectionTypeMapping()
 {
-    using namespace data;
-    return {
-        {dtFmtBCD, 0, 38, 1, 38, dtDouble},
-        {dtBCD, 0, 2, 0, 0, dtSByte},
-        {dtBCD, 3, 4, 0, 0, dtInt16},
-        {dtBCD, 5, 8, 0, 0, dtInt32},
-        {dtDateTime, 0, -1, 0, -1, dtDateTimeStamp},
-    };
+    return data::mainConnectionTypeMapping();
 }
 
 QStringList sqlConectionThreadsDesignParams()
