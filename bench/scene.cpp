@@ -46,12 +46,12 @@ Scene captureScene(report::Document& document, const report::ReportDesign& desig
     std::vector<report::FontSpec> specs;
     collectFonts(design, specs);
     QHash<int, int> sceneFontOf;
-    for (const auto& spec : specs) {
-        const int id = document.fontId(spec);
+    for (const auto& font : specs) {
+        const int id = document.fontId(font);
         if (sceneFontOf.contains(id))
             continue;
         sceneFontOf.insert(id, int(scene.fonts.size()));
-        scene.fonts.push_back({spec.family, spec.sizePt, spec.bold, spec.italic, spec.underline, spec.color.rgba()});
+        scene.fonts.push_back({font.family, font.sizePt, font.bold, font.italic, font.underline, font.color.rgba()});
     }
     if (scene.fonts.empty())
         scene.fonts.push_back({});
