@@ -22,13 +22,14 @@ struct Column {
 // One stored value. Texts and blobs live in the table's arena.
 struct Cell {
     enum Kind : quint8 { Null, Int, Double, Text, Blob };
+    struct Span {
+        quint32 offset;
+        quint32 size;
+    };
     union {
         qint64 i;
         double d;
-        struct {
-            quint32 offset;
-            quint32 size;
-        } s;
+        Span s;
     };
     Kind kind = Null;
 
