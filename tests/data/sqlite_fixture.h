@@ -2,6 +2,8 @@
 // A throw-away SQLite file built with the plain SQLite API (the data layer never
 // creates databases), plus raw reads to check what a test left behind.
 
+#include "platform/data/data_error.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,3 +49,15 @@ public:
     QTemporaryDir dir;
     QString path;
 };
+
+// The DataError message of fn, or an empty string when it does not throw.
+template <typename Fn>
+QString errorOf(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const kavro::data::DataError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}

@@ -23,17 +23,6 @@ INSERT INTO EMPRESA VALUES (2, 'Carnes do Vale', NULL);
 INSERT INTO EMPRESA VALUES (105, 'Matadouro São João', 4321);
 )";
 
-template <typename Fn>
-QString errorOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const DataError& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class TestClientDataSet : public QObject {

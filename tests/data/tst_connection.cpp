@@ -15,22 +15,6 @@
 
 using namespace kavro::data;
 
-namespace {
-
-// The DataError message of fn, or an empty string when it does not throw.
-template <typename Fn>
-QString errorOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const DataError& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
-} // namespace
-
 class TestConnection : public QObject {
     Q_OBJECT
 private slots:

@@ -27,17 +27,6 @@ INSERT INTO PRODUTO VALUES (3, NULL, NULL, NULL, NULL);
 CREATE TABLE LOG (ID INTEGER, TEXTO VARCHAR2(20));
 )";
 
-template <typename Fn>
-QString errorOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const DataError& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class TestQuery : public QObject {
