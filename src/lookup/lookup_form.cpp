@@ -138,6 +138,12 @@ void LookupForm::createCommonControls()
 
 void LookupForm::wireCommonControls()
 {
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Word_Search);
+    setTabOrder(Word_Search, RadioMaiuscula);
+    setTabOrder(RadioMaiuscula, RadioMinuscula);
+    setTabOrder(RadioMinuscula, RadioIdentico);
+
     using ui::guardedSlot;
     connect(B_OK, &QToolButton::clicked, this, guardedSlot(this, &LookupForm::B_OKClick));
     connect(B_Cancela, &QToolButton::clicked, this, guardedSlot(this, &LookupForm::B_CancelaClick));

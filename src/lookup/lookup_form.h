@@ -89,7 +89,8 @@ protected:
 
     // Builds the toolbar, the search controls and the menus (not their layout).
     void createCommonControls();
-    // Connects the handlers of the common controls and installs the key handling.
+    // Sets the search bar's tab order, connects the handlers of the common controls
+    // and installs the key handling.
     void wireCommonControls();
 
     CaseMode caseMode() const;

@@ -65,12 +65,6 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(data::Connection* connection, QWidget* pa
     form->addWidget(Panel1);
     form->addWidget(DBGrid1, 1);
 
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, RadioMinuscula);
-    setTabOrder(RadioMinuscula, RadioIdentico);
-
     wireCommonControls();
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             ui::guardedSlot(this, &TF_PesquisaGlobal7::DBGrid1DblClick));

@@ -221,12 +221,6 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(data::Connection* connection,
     form->addWidget(cxGrid1, 1);
     form->addWidget(pnlMultiplasSelecao);
 
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, RadioMinuscula);
-    setTabOrder(RadioMinuscula, RadioIdentico);
-
     wireCommonControls();
     using ui::guardedSlot;
     connect(chkAtivos, &QCheckBox::toggled, this, guardedSlot(this, &TF_PesquisaGlobal7Report::chkAtivosClick));
