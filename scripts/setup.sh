@@ -8,7 +8,11 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libgl-dev
           fonts-liberation2 fontconfig poppler-utils xvfb xauth
           libgtest-dev
-          g++-multilib qemu-user)  # 32-bit register-convention test of the exports
+          g++-multilib qemu-user   # 32-bit register-convention test of the exports
+          postgresql-15 libqt6sql6-psql         # the server engine and Qt's driver for it
+          qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
+          cups printer-driver-cups-pdf          # a real print service for the printing tests
+          libqpdf-dev qpdf)                     # PDF bookmarks (outline) on written reports
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
