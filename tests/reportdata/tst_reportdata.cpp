@@ -517,7 +517,7 @@ void TestReportData::statementsUseIndexesOnDemoDatabase()
     const QRegularExpression autoIndex(QStringLiteral("^SEARCH (l|ipl|ip|p|q|r) USING AUTOMATIC"));
     for (Query* q : {&d.Q_InsereOP, &d.Q_InsereRegistroAbate, &d.Q_Relatorio, &d.Q_Registros}) {
         int cartonSearches = 0;
-        const auto translation = c->translation(q->sqlText());
+        const auto translation = kavro::data::dialect::translate(q->sqlText());
         QVERIFY(!translation.statements.isEmpty());
         for (const QString& statement : translation.statements) {
             const QStringList plan = queryPlan(*c, statement);

@@ -1,6 +1,8 @@
 #include "platform/data/connection.h"
 
 #include "platform/data/data_error.h"
+#include "platform/data/engines/qt/qt_sql_engine.h"
+#include "platform/data/engines/sqlite/sqlite_engine.h"
 #include "platform/data/query.h"
 #include "platform/data/sqlite_support.h"
 
@@ -15,9 +17,6 @@ namespace kavro::data {
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
-// Prepared statements and rewrites kept per connection; beyond this the cache
-// starts over (a dialog uses a few dozen texts).
-constexpr qsizetype kCacheLimit = 256;
 
 QString nextQtConnectionName()
 {
@@ -141,6 +140,7 @@ void Connection::openSqlite(const QString& path)
         dropDatabase();
         throw DataError(QStringLiteral("Cannot prepare database file '%1': %2").arg(path, QString::fromUtf8(e.what())));
     }
+    m_engine = std::make_unique<SqliteEngine>(m_sqlite, *this);
     m_backend = Backend::Sqlite;
 }
 
@@ -169,19 +169,14 @@ void Connection::openServer(const QString& driver, const QString& database)
         dropDatabase();
         throw DataError(QStringLiteral("Cannot connect to '%1': %2").arg(shown, why));
     }
+    m_engine = std::make_unique<QtSqlEngine>(m_db, *this);
     m_backend = Backend::Server;
-}
-
-void Connection::finalizeStatements()
-{
-    for (sqlite3_stmt* s : std::as_const(m_statements))
-        sqlite3_finalize(s);
-    m_statements.clear();
 }
 
 void Connection::dropDatabase()
 {
-    finalizeStatements();
+    // The engine's prepared statements go before the database they belong to.
+    m_engine.reset();
     m_sqlite = nullptr;
     if (m_db.isValid())
         m_db.close();
@@ -209,58 +204,11 @@ void Connection::execSQL(const QString& sql)
     q.execSQL();
 }
 
-dialect::Translation Connection::translation(const QString& oracleSql)
+Engine& Connection::engine()
 {
-    auto it = m_translations.constFind(oracleSql);
-    if (it != m_translations.constEnd())
-        return *it;
-    dialect::Translation t;
-    try {
-        t = dialect::translate(oracleSql);
-    } catch (const DataError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw DataError(QString::fromUtf8(e.what()), redactSecrets(oracleSql.section(u'\n', 0, 0).trimmed(), oracleSql));
-    }
-    if (m_translations.size() >= kCacheLimit)
-        m_translations.clear();
-    m_translations.insert(oracleSql, t);
-    return t;
-}
-
-sqlite3_stmt* Connection::preparedStatement(const QString& sql)
-{
-    if (!m_sqlite)
+    if (!m_engine)
         throw DataError(QStringLiteral("Connection '%1' is not open").arg(m_connectionName));
-    if (sqlite3_stmt* s = m_statements.value(sql, nullptr))
-        return s;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_sqlite, utf8.constData(), int(utf8.size()) + 1, SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
-        sqlite3_finalize(stmt);
-        throw DataError(why, sql.section(u'\n', 0, 0).trimmed());
-    }
-    if (!stmt)
-        throw DataError(QStringLiteral("The statement is empty"), sql.section(u'\n', 0, 0).trimmed());
-    // A second statement after the first would be ignored silently by SQLite.
-    if (tail && *tail) {
-        sqlite3_stmt* extra = nullptr;
-        const int extraRc = sqlite3_prepare_v2(m_sqlite, tail, -1, &extra, nullptr);
-        if (extra || extraRc != SQLITE_OK) {
-            sqlite3_finalize(extra);
-            sqlite3_finalize(stmt);
-            throw DataError(QStringLiteral("A query runs one statement; the text holds more than one"),
-                            sql.section(u'\n', 0, 0).trimmed());
-        }
-    }
-    if (m_statements.size() >= kCacheLimit)
-        finalizeStatements();
-    m_statements.insert(sql, stmt);
-    return stmt;
+    return *m_engine;
 }
 
 } // namespace kavro::data

@@ -5,6 +5,7 @@
 // names another Qt driver, such as QODBC).
 
 #include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engine.h"
 #include "platform/data/param_list.h"
 #include "platform/data/type_mapping.h"
 
@@ -13,10 +14,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace kavro::data {
 
@@ -72,10 +73,8 @@ public:
     QSqlDatabase database() const { return m_db; }
     dialect::Session& session() { return m_session; }
 
-    // For queries: the dialect rewrite of an Oracle text (cached by text) and
-    // the prepared SQLite statement of a rewritten text (cached; reset after use).
-    dialect::Translation translation(const QString& oracleSql);
-    sqlite3_stmt* preparedStatement(const QString& sql);
+    // What runs a query's text on the open backend; throws when the connection is closed.
+    Engine& engine();
 
 signals:
     void connectedChanged(bool connected);
@@ -84,7 +83,6 @@ private:
     void openSqlite(const QString& path);
     void openServer(const QString& driver, const QString& database);
     void dropDatabase();
-    void finalizeStatements();
 
     ParamList m_params;
     QString m_connectionName;
@@ -94,8 +92,7 @@ private:
     QString m_qtConnectionName;
     sqlite3* m_sqlite = nullptr;
     dialect::Session m_session;
-    QHash<QString, dialect::Translation> m_translations;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    std::unique_ptr<Engine> m_engine;
 };
 
 } // namespace kavro::data

@@ -2,14 +2,6 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
-#include "platform/data/dialect/oracle_dialect.h"
-
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <cmath>
-#include <sqlite3.h>
 
 namespace kavro::data {
 
@@ -24,215 +16,6 @@ const Cell& nullCell()
 bool isIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
-QString firstLine(const QString& statement)
-{
-    for (QStringView line : QStringView(statement).split(u'\n')) {
-        const QStringView t = line.trimmed();
-        if (!t.isEmpty())
-            return t.toString();
-    }
-    return {};
-}
-
-// How fetched values of a column are stored: by the column's mapped type, or
-// (for expressions and types no rule narrows) as the database gives them.
-enum class Storage { Auto, Int32, Double, Date };
-
-Storage storageFor(FieldType t)
-{
-    if (isSmallIntegerType(t))
-        return Storage::Int32;
-    if (t == dtDouble)
-        return Storage::Double;
-    if (isDateType(t))
-        return Storage::Date;
-    return Storage::Auto;
-}
-
-void uniqueNames(std::vector<Column>& columns)
-{
-    for (size_t i = 1; i < columns.size(); ++i) {
-        auto taken = [&](const QString& n) {
-            for (size_t j = 0; j < i; ++j)
-                if (columns[j].name == n)
-                    return true;
-            return false;
-        };
-        if (!taken(columns[i].name))
-            continue;
-        const QString base = columns[i].name;
-        int k = 1;
-        while (taken(base + u'_' + QString::number(k)))
-            ++k;
-        columns[i].name = base + u'_' + QString::number(k);
-    }
-}
-
-// Resets a borrowed statement whatever happens, so it holds no lock and no
-// bound value once the query is done with it.
-struct StatementReset {
-    sqlite3_stmt* stmt;
-    ~StatementReset()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& statement, int busyTimeoutMs)
-{
-    QString why = QString::fromUtf8(sqlite3_errmsg(db));
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        why += QStringLiteral(" (another connection holds a lock; waited %1 ms)").arg(busyTimeoutMs);
-    throw DataError(why, firstLine(statement));
-}
-
-void execPlain(sqlite3* db, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
-        sqlite3_free(err);
-        throw DataError(why, QString::fromLatin1(sql));
-    }
-}
-
-void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(st, i);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, i, v.toDouble());
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(st, i, v.toLongLong());
-        return;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.isValid())
-            sqlite3_bind_double(st, i, dialect::toJulianDay(dt));
-        else
-            sqlite3_bind_null(st, i);
-        return;
-    }
-    case QMetaType::QDate:
-        sqlite3_bind_double(st, i, dialect::toJulianDay(QDateTime(v.toDate(), QTime(0, 0))));
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray s = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    }
-}
-
-void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules, ResultTable& out,
-                 const QString& statement, int busyTimeoutMs)
-{
-    const int nc = sqlite3_column_count(st);
-    out.columns.resize(size_t(nc));
-    std::vector<Storage> storage(static_cast<size_t>(nc), Storage::Auto);
-    for (int c = 0; c < nc; ++c) {
-        Column& col = out.columns[size_t(c)];
-        col.name = QString::fromUtf8(sqlite3_column_name(st, c)).toUpper();
-        col.declaredType = QString::fromUtf8(sqlite3_column_decltype(st, c));
-        col.source = parseDeclaredType(col.declaredType);
-        col.type = col.source.type == dtUnknown
-            ? dtUnknown
-            : mapType(col.source.type, col.source.precision, col.source.scale, rules);
-        storage[size_t(c)] = storageFor(col.type);
-    }
-    uniqueNames(out.columns);
-
-    out.cells.reserve(size_t(nc) * 256);
-    out.reserveArena(16 * 1024);
-    int rows = 0;
-    int rc;
-    // One column_value call per cell; the value_* readers take no database mutex.
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c = 0; c < nc; ++c) {
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            const int t = sqlite3_value_type(v);
-            switch (t) {
-            case SQLITE_NULL:
-                out.cells.emplace_back();
-                continue;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                out.cells.push_back(out.textCell(text, size_t(sqlite3_value_bytes(v))));
-                continue;
-            }
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
-                out.cells.push_back(out.textCell(data, size_t(sqlite3_value_bytes(v)), Cell::Blob));
-                continue;
-            }
-            default:
-                break;
-            }
-            switch (storage[size_t(c)]) {
-            case Storage::Int32:
-                if (t == SQLITE_INTEGER)
-                    out.cells.push_back(Cell::ofInt(sqlite3_value_int64(v)));
-                else
-                    out.cells.push_back(Cell::ofInt(std::llround(sqlite3_value_double(v))));
-                break;
-            case Storage::Double:
-            case Storage::Date:
-                out.cells.push_back(Cell::ofDouble(sqlite3_value_double(v)));
-                break;
-            case Storage::Auto:
-                if (t == SQLITE_INTEGER)
-                    out.cells.push_back(Cell::ofInt(sqlite3_value_int64(v)));
-                else
-                    out.cells.push_back(Cell::ofDouble(sqlite3_value_double(v)));
-                break;
-            }
-        }
-        ++rows;
-    }
-    if (rc != SQLITE_DONE) {
-        out.clear();
-        throwSqlite(db, rc, statement, busyTimeoutMs);
-    }
-    out.rowCount = rows;
-}
-
-DeclaredType qtDeclaredType(const QSqlField& f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return {dtDateTime, 0, 0};
-    case QMetaType::Double:
-        if (f.precision() > 0)
-            return {dtFmtBCD, f.length(), f.precision()};
-        return f.length() > 0 ? DeclaredType{dtBCD, f.length(), 0} : DeclaredType{dtFmtBCD, 0, 0};
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return {dtBCD, f.length(), 0};
-    case QMetaType::QString:
-        return {dtWideString, f.length(), 0};
-    case QMetaType::QByteArray:
-        return {dtBlob, f.length(), 0};
-    default:
-        return {};
-    }
 }
 
 } // namespace
@@ -352,10 +135,7 @@ void Query::refreshParams() const
 const Query::Param* Query::findParam(QStringView name) const
 {
     refreshParams();
-    for (const Param& p : m_params)
-        if (QStringView(p.name).compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
+    return findQueryParam(m_params, name);
 }
 
 Query::Param& Query::param(const QString& name)
@@ -439,131 +219,16 @@ void Query::run(bool fetch)
     const QString text = sqlText();
     if (text.trimmed().isEmpty())
         throw DataError(QStringLiteral("Query has no SQL text"));
+    refreshParams();
+    m_rowsAffected = 0;
     try {
-        if (c.backend() == Connection::Backend::Sqlite)
-            runSqlite(c, fetch);
-        else
-            runQt(c, fetch);
+        m_rowsAffected = c.engine().run(text, m_params, fetch, m_table);
     } catch (const DataError& e) {
         // A failing SET ROLE ... IDENTIFIED BY must not carry the password.
         if (e.message().contains(u"IDENTIFIED", Qt::CaseInsensitive) || text.contains(u"IDENTIFIED", Qt::CaseInsensitive))
             throw DataError(redactSecrets(e.message(), text), redactSecrets(e.statement(), text));
         throw;
     }
-}
-
-void Query::runSqlite(Connection& c, bool fetch)
-{
-    refreshParams();
-    const dialect::Translation tr = c.translation(sqlText());
-    if (tr.statements.isEmpty())
-        throw DataError(QStringLiteral("Query has no SQL text"));
-    sqlite3* db = c.sqliteHandle();
-    const int busyMs = c.busyTimeout();
-    const qsizetype count = tr.statements.size();
-    const bool atomic = !fetch && (tr.block || count > 1);
-    // Outside a transaction the savepoint is the transaction: on failure a
-    // plain ROLLBACK undoes it whole.
-    const bool outermost = sqlite3_get_autocommit(db) != 0;
-    if (atomic)
-        execPlain(db, "SAVEPOINT kavro_block");
-    m_rowsAffected = 0;
-    try {
-        for (qsizetype s = 0; s < count; ++s) {
-            const QString& statement = tr.statements[s];
-            sqlite3_stmt* st = c.preparedStatement(statement);
-            StatementReset reset{st};
-            const int np = sqlite3_bind_parameter_count(st);
-            for (int i = 1; i <= np; ++i) {
-                const char* raw = sqlite3_bind_parameter_name(st, i);
-                if (!raw)
-                    throw DataError(QStringLiteral("Unnamed parameters ('?') are not supported; name them (:name)"),
-                                    firstLine(statement));
-                const QString name = QString::fromUtf8(raw + 1);
-                const Param* p = findParam(name);
-                if (!p)
-                    throw DataError(QStringLiteral("Parameter '%1' not found").arg(name), firstLine(statement));
-                if (!p->assigned)
-                    throw DataError(QStringLiteral("Parameter '%1' has no value").arg(p->name), firstLine(statement));
-                bindSqliteValue(st, i, p->value);
-            }
-            if (fetch && s == count - 1) {
-                fetchSqlite(db, st, c.typeMapping(), m_table, statement, busyMs);
-            } else {
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                }
-                if (rc != SQLITE_DONE)
-                    throwSqlite(db, rc, statement, busyMs);
-                if (!sqlite3_stmt_readonly(st))
-                    m_rowsAffected += sqlite3_changes(db);
-            }
-        }
-        if (atomic)
-            execPlain(db, "RELEASE kavro_block");
-    } catch (...) {
-        if (atomic) {
-            if (outermost) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            } else {
-                sqlite3_exec(db, "ROLLBACK TO kavro_block", nullptr, nullptr, nullptr);
-                sqlite3_exec(db, "RELEASE kavro_block", nullptr, nullptr, nullptr);
-            }
-        }
-        m_table.clear();
-        throw;
-    }
-}
-
-void Query::runQt(Connection& c, bool fetch)
-{
-    refreshParams();
-    const QString text = sqlText();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(text))
-        throw DataError(q.lastError().text(), firstLine(text));
-    for (const Param& p : m_params) {
-        if (!p.assigned)
-            throw DataError(QStringLiteral("Parameter '%1' has no value").arg(p.name), firstLine(text));
-        for (const QString& spelled : p.spellings)
-            q.bindValue(u':' + spelled, p.value);
-    }
-    if (!q.exec())
-        throw DataError(q.lastError().text(), firstLine(text));
-    m_rowsAffected = q.numRowsAffected();
-    if (!fetch)
-        return;
-    const QSqlRecord rec = q.record();
-    const int nc = rec.count();
-    m_table.columns.resize(size_t(nc));
-    std::vector<Storage> storage(static_cast<size_t>(nc), Storage::Auto);
-    for (int i = 0; i < nc; ++i) {
-        Column& col = m_table.columns[size_t(i)];
-        col.name = rec.fieldName(i).toUpper();
-        col.source = qtDeclaredType(rec.field(i));
-        col.type = mapType(col.source.type, col.source.precision, col.source.scale, c.typeMapping());
-        storage[size_t(i)] = storageFor(col.type);
-    }
-    uniqueNames(m_table.columns);
-    int rows = 0;
-    while (q.next()) {
-        for (int i = 0; i < nc; ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                m_table.cells.emplace_back();
-            else if (storage[size_t(i)] == Storage::Double)
-                m_table.cells.push_back(Cell::ofDouble(v.toDouble()));
-            else
-                m_table.cells.push_back(m_table.cellOf(v, i));
-        }
-        ++rows;
-    }
-    if (q.lastError().isValid()) {
-        m_table.clear();
-        throw DataError(q.lastError().text(), firstLine(text));
-    }
-    m_table.rowCount = rows;
 }
 
 void Query::close()

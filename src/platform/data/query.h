@@ -4,6 +4,7 @@
 // Open, which reads the whole result into memory and stands on its first row.
 
 #include "platform/data/connection.h"
+#include "platform/data/engine.h"
 #include "platform/data/field.h"
 #include "platform/data/result_table.h"
 
@@ -94,26 +95,19 @@ public:
     void setFieldValueAt(int col, const QVariant& v) override;
 
 private:
-    struct Param {
-        QString name;                // upper-case
-        QStringList spellings;       // as written in the SQL, for drivers that match exactly
-        QVariant value;
-        bool assigned = false;
-    };
+    using Param = QueryParam;
 
     Connection& readyConnection();
     void refreshParams() const;
     Param& param(const QString& name);
     const Param* findParam(QStringView upperName) const;
     void run(bool fetch);
-    void runSqlite(Connection& c, bool fetch);
-    void runQt(Connection& c, bool fetch);
     void standOnFirst();
 
     QPointer<Connection> m_connection;
     QStringList m_sql;
     mutable QStringList m_paramSql;        // the text m_params was read from
-    mutable std::vector<Param> m_params;
+    mutable QueryParams m_params;
     ResultTable m_table;
     int m_row = 0;
     bool m_active = false;
