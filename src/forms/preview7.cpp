@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -244,6 +246,16 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
             [this] { guarded(this, [this] { Irparapgina1Click(Irparapgina1); }); });
     connect(Zoom1, &QAction::triggered, this, [this] { guarded(this, [this] { Zoom1Click(Zoom1); }); });
     connect(Sair1, &QAction::triggered, this, [this] { guarded(this, [this] { Sair1Click(Sair1); }); });
+
+    // Printing waits for the whole report.
+    connect(ppViewer1, &kavro::report::ReportViewer::generationStarted, this, [this] {
+        B_Imprime->setEnabled(false);
+        Imprime1->setEnabled(false);
+    });
+    connect(ppViewer1, &kavro::report::ReportViewer::generationFinished, this, [this] {
+        B_Imprime->setEnabled(true);
+        Imprime1->setEnabled(true);
+    });
 }
 
 TCF_Preview7::~TCF_Preview7() = default;
@@ -280,11 +292,40 @@ void TCF_Preview7::FormShow(QObject*)
 
 void TCF_Preview7::NumEdit1Enter(QObject*)
 {
-    if (Executed)
+    if (Executed || Generating())
         return;
-    if (kavro::report::Report* report = ppViewer1->report())
-        report->printToDevices();
-    Executed = true;
+    // Generating inside the focus change would keep the window from painting
+    // until the last page: it starts once this event has been handled.
+    generationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { kavro::ui::guarded(this, [this] { GenerateReport(); }); }, Qt::QueuedConnection);
+}
+
+bool TCF_Preview7::Generating() const
+{
+    return generationQueued_ || ppViewer1->generating();
+}
+
+void TCF_Preview7::GenerateReport()
+{
+    generationQueued_ = false;
+    if (Executed || !isVisible())
+        return;
+    kavro::report::Report* report = ppViewer1->report();
+    if (!report) {
+        Executed = true;
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (report->printToDevices())
+        Executed = true;
+}
+
+void TCF_Preview7::closeEvent(QCloseEvent* event)
+{
+    ppViewer1->stopGeneration();
+    QDialog::closeEvent(event);
 }
 
 void TCF_Preview7::NumEdit1Exit(QObject*)

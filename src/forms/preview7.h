@@ -25,7 +25,9 @@ namespace kavro::forms {
 // The on-screen report preview: a maximised modal window with the engine's
 // viewer, page navigation, a go-to-page field, a zoom list, printing and a
 // status line. The report is generated into the viewer the first time the page
-// field gets the focus in a showing.
+// field gets the focus in a showing: right after that focus change has been
+// handled, so the window and its status paint first, with a wait cursor; the
+// pages show as they are laid out, and closing the window (Esc) stops it.
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
 
     // True once the report has been generated in the current showing.
     bool Executed = false;
+    // True from the page field's first focus until the generation ends.
+    bool Generating() const;
 
     // Components.
     QWidget* ToolBar1;
@@ -87,7 +91,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void GenerateReport();
+    bool generationQueued_ = false;
 };
 
 // The preview window of the running preview (the newest one created).

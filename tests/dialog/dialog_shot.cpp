@@ -84,15 +84,14 @@ int main(int argc, char** argv)
         form->move(16, 16);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            // The preview generates in its own loop: wait for it from there.
             forms::TCF_Preview7* w = forms::CF_Preview7;
             if (!w || !w->isVisible())
                 return;
-            poll.stop();
             w->activateWindow();
-            QElapsedTimer t;
-            t.start();
-            while (!w->Executed && t.elapsed() < 30000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!w->Executed)
+                return;
+            poll.stop();
             settle(800);
             if (!save(w->screen()->grabWindow(0), out.filePath(QStringLiteral("preview.png"))))
                 rc = 1;

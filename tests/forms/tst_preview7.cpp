@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <stdexcept>
@@ -84,6 +86,9 @@ std::unique_ptr<TCF_Preview7> opened(Report& report)
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitForWindowActive(w.get()))
         qFatal("preview did not activate");
+    // The report is generated once the page field's focus has been handled.
+    if (!QTest::qWaitFor([&] { return !w->Generating(); }, 20000))
+        qFatal("preview did not finish generating");
     return w;
 }
 
@@ -112,6 +117,8 @@ private slots:
     void fractionalPageIsRefusedWithError();
     void ctrlPPrintsTheShownReport();
     void escClosesModalPreview();
+    void windowPaintsStatusBeforeFirstPage();
+    void escWhileGeneratingStopsAndCloses();
     void previewFromPrintDialog();
 };
 
@@ -269,7 +276,7 @@ void TestPreview7::generationErrorLeavesExecutedFalse()
     f.beforeDetail = nullptr;
     QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
     QTest::keyClick(w->AdrockComboBox1, Qt::Key_Backtab);
-    QVERIFY(w->Executed);
+    QTRY_VERIFY(w->Executed);
     QCOMPARE(w->ppViewer1->pageCount(), 2);
 }
 
@@ -309,8 +316,8 @@ void TestPreview7::escClosesModalPreview()
     poll.setInterval(10);
     int ticks = 0;
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        if (!w.isActiveWindow() && ++ticks < 200)
-            return; // the window opens asynchronously
+        if ((!w.isActiveWindow() || w.Generating()) && ++ticks < 200)
+            return; // the window opens and generates asynchronously
         poll.stop();
         sawIt = w.isVisible() && w.isModal() && w.isMaximized() && w.Executed;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
@@ -327,16 +334,124 @@ void TestPreview7::previewFromPrintDialog()
     Fixture f(2);
     std::unique_ptr<TCF_Print_Form7> dialog(CreateForm<TCF_Print_Form7>());
     QPointer<TCF_Preview7> seen;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         seen = CF_Preview7;
-        if (seen)
-            QTest::mouseClick(seen->B_Sair, Qt::LeftButton);
+        if (!seen || !seen->Executed)
+            return;
+        poll.stop();
+        QTest::mouseClick(seen->B_Sair, Qt::LeftButton);
     });
+    poll.start(10);
     dialog->Preview(dialog.get(), f.report);
     QVERIFY(seen);
     QCOMPARE(f.generated, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!seen); // released once the event was handled
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestPreview7::windowPaintsStatusBeforeFirstPage()
+{
+    // What the clerk sees when the first page starts being laid out, and
+    // again while later pages are.
+    Fixture f(3);
+    TCF_Preview7 w;
+    PaintCounter statusPaints(w.L_Status);
+    PaintCounter windowPaints(&w);
+    int row = 0;
+    bool exposed = false, imprimeEnabled = true, unfinishedAtRow2 = false;
+    int statusPainted = 0, windowPainted = 0, pagesShownAtRow2 = -1;
+    QString statusAtRow1, statusAtRow2;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    f.beforeDetail = [&] {
+        ++row;
+        if (row == 1) {
+            exposed = w.windowHandle() && w.windowHandle()->isExposed();
+            statusAtRow1 = w.L_Status->text();
+            statusPainted = statusPaints.paints;
+            windowPainted = windowPaints.paints;
+            cursor = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                       : Qt::ArrowCursor;
+            imprimeEnabled = w.B_Imprime->isEnabled();
+        } else if (row == 2) {
+            // Page 1 is laid out and shown already.
+            pagesShownAtRow2 = w.ppViewer1->pageCount();
+            statusAtRow2 = w.L_Status->text();
+            unfinishedAtRow2 = w.ppViewer1->document() && !w.ppViewer1->document()->finished();
+        }
+    };
+    w.ppViewer1->setReport(&f.report);
+    w.resize(900, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Executed, 20000);
+
+    QVERIFY(exposed);
+    QCOMPARE(statusAtRow1, QStringLiteral("Gerando página 1 ..."));
+    QVERIFY(statusPainted > 0);
+    QVERIFY(windowPainted > 0);
+    QCOMPARE(cursor, Qt::WaitCursor);
+    QVERIFY(!imprimeEnabled);
+    QCOMPARE(pagesShownAtRow2, 1);
+    QCOMPARE(statusAtRow2, QStringLiteral("Gerando página 2 ..."));
+    QVERIFY(unfinishedAtRow2); // its page count is not known yet
+
+    QCOMPARE(f.generated, 1);
+    QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de 3"));
+    QVERIFY(w.ppViewer1->document()->finished());
+    QVERIFY(w.B_Imprime->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestPreview7::escWhileGeneratingStopsAndCloses()
+{
+    // A slow report: Esc pressed on its fifth page reaches the window between
+    // pages, closes it and stops the layout; nothing of it is kept.
+    Fixture f(200);
+    TCF_Preview7 w;
+    int rows = 0;
+    f.beforeDetail = [&] {
+        if (++rows == 5)
+            QTimer::singleShot(0, &w, [&] {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+            });
+        QThread::msleep(2);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    w.Execute(f.report);
+    QVERIFY(!w.isVisible());
+    QVERIFY(rows >= 5);
+    QVERIFY2(rows < 200, "the layout ran to its end");
+    QVERIFY(!w.Executed);
+    QVERIFY(!w.Generating());
+    QCOMPARE(f.generated, 0);
+    QVERIFY(!f.report.running());
+    QVERIFY(!f.report.document());
+    QCOMPARE(w.ppViewer1->pageCount(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // The same report generates whole afterwards.
+    f.beforeDetail = nullptr;
+    QVERIFY(f.report.printToDevices());
+    QCOMPARE(f.report.document()->pageCount(), 200);
 }
 
 QTEST_MAIN(TestPreview7)

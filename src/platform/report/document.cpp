@@ -157,9 +157,9 @@ QString Document::resolveText(const Primitive& p, int pageIndex) const
     case Primitive::VarPageNumber:
         return QString::number(pageIndex + 1);
     case Primitive::VarPageCount:
-        return QString::number(pageCount());
+        return finished_ ? QString::number(pageCount()) : QStringLiteral("?");
     case Primitive::VarPageNoDesc:
-        return QString(s).arg(pageIndex + 1).arg(pageCount());
+        return QString(s).arg(pageIndex + 1).arg(finished_ ? QString::number(pageCount()) : QStringLiteral("?"));
     case Primitive::VarPrintDateTime:
         return formatDateTime(printDateTime_, s);
     default:

@@ -56,6 +56,10 @@ public:
     Document& operator=(const Document&) = delete;
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    // False while the layout pass is still adding pages: the page count
+    // variables then print "?" instead of a total that is not known yet.
+    bool finished() const { return finished_; }
+    void setFinished(bool finished) { finished_ = finished; }
     QSizeF pageSizeMm() const { return pageSizeMm_; }
     bool landscape() const { return landscape_; }
     QString documentName() const { return documentName_; }
@@ -93,6 +97,7 @@ private:
 
     QSizeF pageSizeMm_{210, 297};
     bool landscape_ = false;
+    bool finished_ = true;
     QString documentName_;
     QDateTime printDateTime_;
     QLocale locale_;

@@ -49,8 +49,8 @@ const Element* subReportOf(const Band& band)
 
 } // namespace
 
-LayoutPass::LayoutPass(Report& report, Document& document)
-    : report_(report), doc_(document), page_(report.design().page)
+LayoutPass::LayoutPass(Report& report, Document& document, PageFinished pageFinished)
+    : report_(report), doc_(document), pageFinished_(std::move(pageFinished)), page_(report.design().page)
 {
 }
 
@@ -184,6 +184,8 @@ void LayoutPass::endPage()
         printFixedBand(*d.pageFooter);
     }
     pageOpen_ = false;
+    if (pageFinished_ && !pageFinished_(doc_.pageCount()))
+        throw ReportCancelled();
 }
 
 void LayoutPass::pageBreak()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kavro::report {
@@ -17,7 +18,11 @@ class Report;
 // fires band handlers and records every page into a Document.
 class LayoutPass {
 public:
-    LayoutPass(Report& report, Document& document);
+    // Told of every finished page with the count of pages finished so far;
+    // returning false stops the pass (run() then throws ReportCancelled).
+    using PageFinished = std::function<bool(int pagesFinished)>;
+
+    LayoutPass(Report& report, Document& document, PageFinished pageFinished = {});
     void run();
 
 private:
@@ -43,6 +48,7 @@ private:
 
     Report& report_;
     Document& doc_;
+    PageFinished pageFinished_;
     const PageSetup& page_;
     std::vector<OpenGroup> groups_;
     QHash<const Element*, std::uint16_t> fontIds_; // interned once per element, not per printing

@@ -154,7 +154,7 @@ QString Report::elementText(const Element& e) const
     }
 }
 
-std::shared_ptr<Document> Report::run()
+std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
 {
     if (running_)
         throw ReportError(QStringLiteral("O relatório já está sendo gerado"));
@@ -195,9 +195,15 @@ std::shared_ptr<Document> Report::run()
     {
         RunScope scope(running_, reprinting_);
         pageNo_ = 0;
-        LayoutPass pass(*this, *doc);
+        LayoutPass::PageFinished onPage;
+        if (pageFinished) {
+            doc->setFinished(false);
+            onPage = [&](int pages) { return pageFinished(doc, pages); };
+        }
+        LayoutPass pass(*this, *doc, std::move(onPage));
         pass.run();
     }
+    doc->setFinished(true);
     doc->shrinkToFit();
     document_ = doc;
     return doc;
@@ -215,20 +221,22 @@ void Report::attachViewer(ReportViewer* v)
     viewer_ = v;
 }
 
-void Report::printToDevices()
+bool Report::printToDevices()
 {
-    auto doc = run();
-    if (viewer_)
-        viewer_->documentArrived(doc);
+    if (viewer_) {
+        if (!viewer_->generate())
+            return false;
+    } else {
+        run();
+    }
     emit documentReady();
+    return true;
 }
 
 bool Report::print(QWidget* dialogParent)
 {
-    if (deviceType_ == DeviceType::Screen) {
-        printToDevices();
-        return true;
-    }
+    if (deviceType_ == DeviceType::Screen)
+        return printToDevices();
     // The printer is chosen before the pages are laid out, so a cancelled
     // dialog runs no band handler.
     auto dialogs = printDialogProvider();

@@ -54,10 +54,16 @@ public:
     // The clock giving the print date and time (tests fix it).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+    // Told of every page as the layout pass finishes it, with the document
+    // being built (its pages so far, not yet finished()) and the count of
+    // finished pages; returning false stops the pass.
+    using PageFinished = std::function<bool(const std::shared_ptr<Document>& document, int pagesFinished)>;
+
     // The layout pass: walks the pipelines, fires the handlers, records every
     // page. An error from a handler or pipeline leaves run() with that error
-    // and keeps the previous document.
-    std::shared_ptr<Document> run();
+    // and keeps the previous document; so does a stop asked by pageFinished,
+    // which leaves with ReportCancelled.
+    std::shared_ptr<Document> run(const PageFinished& pageFinished = {});
     std::shared_ptr<Document> document() const { return document_; }
 
     // State visible to handlers during a run.
@@ -79,8 +85,10 @@ public:
     // handler), then lays out and prints under the cancel box.
     // Returns false when the user cancelled printing.
     bool print(QWidget* dialogParent = nullptr);
-    // Lays the report out into the attached viewer.
-    void printToDevices();
+    // Lays the report out into the attached viewer (page by page, see
+    // ReportViewer::generate), or only lays it out when no viewer is attached.
+    // Returns false when the viewer's generation was stopped.
+    bool printToDevices();
     ReportViewer* viewer() const { return viewer_; }
 
     // Used by the field lookup of data texts.

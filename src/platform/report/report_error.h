@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// A layout pass stopped on request (the preview closed while generating):
+// no document comes out of it.
+class ReportCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "report generation stopped"; }
+};
+
 } // namespace kavro::report

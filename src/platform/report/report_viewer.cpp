@@ -4,15 +4,29 @@
 #include "platform/report/printer_device.h"
 #include "platform/report/report.h"
 
+#include "platform/report/report_error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 
 namespace kavro::report {
 
 namespace {
 constexpr int kLineIncrement = 20;
+// How often a generation lets the window paint and answer keys: often enough
+// to look alive, seldom enough to cost next to nothing.
+constexpr int kEventIntervalMs = 40;
+
+QString generatingStatus(int pageNo)
+{
+    return QStringLiteral("Gerando página %1 ...").arg(pageNo);
 }
+} // namespace
 
 struct ReportViewer::Private {
     QPointer<Report> report;
@@ -24,6 +38,9 @@ struct ReportViewer::Private {
     QColor pageColor = Qt::white;
     QColor background = QColor(0x80, 0x80, 0x80);
     QString status;
+    bool generating = false;
+    bool stopRequested = false;
+    int finishedPages = 0; // while generating: the pages laid out whole
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent), d(std::make_unique<Private>())
@@ -80,8 +97,112 @@ void ReportViewer::documentArrived(std::shared_ptr<Document> document)
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     emit pageChanged();
-    setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(1).arg(pageCount())
+    if (!d->generating)
+        showPageCountStatus();
+}
+
+void ReportViewer::showPageCountStatus()
+{
+    setStatus(pageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount())
                               : QStringLiteral("Relatório sem páginas"));
+}
+
+bool ReportViewer::generating() const
+{
+    return d->generating;
+}
+
+void ReportViewer::stopGeneration()
+{
+    if (d->generating)
+        d->stopRequested = true;
+}
+
+void ReportViewer::paintBeforeGenerating()
+{
+    // The window shows its status before the first page is laid out; a
+    // window just mapped by the window manager may still wait for its first
+    // expose, which comes within moments.
+    if (!isVisible())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    const QWindow* handle = window()->windowHandle();
+    QCoreApplication::processEvents();
+    if (handle && !handle->isExposed()) {
+        QTimer tick; // wakes the wait below when no event comes
+        tick.start(20);
+        while (!handle->isExposed() && waited.elapsed() < 1000 && !d->stopRequested)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool ReportViewer::generate()
+{
+    Report* report = d->report;
+    if (!report || d->generating)
+        return false;
+    struct Scope {
+        Private& state;
+        explicit Scope(Private& s) : state(s)
+        {
+            state.generating = true;
+            state.stopRequested = false;
+            state.finishedPages = 0;
+        }
+        ~Scope()
+        {
+            state.generating = false;
+            state.stopRequested = false;
+        }
+    } scope(*d);
+    const std::shared_ptr<Document> previous = d->document;
+    setStatus(generatingStatus(1));
+    emit generationStarted();
+    paintBeforeGenerating();
+
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    std::shared_ptr<Document> doc;
+    try {
+        doc = report->run([&](const std::shared_ptr<Document>& building, int pages) {
+            const bool first = pages == 1;
+            d->finishedPages = pages;
+            if (first)
+                documentArrived(building);
+            if (first || sinceEvents.elapsed() >= kEventIntervalMs) {
+                emit pagesAdded(pages);
+                setStatus(generatingStatus(pages + 1));
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            return !d->stopRequested;
+        });
+    } catch (const ReportCancelled&) {
+        d->generating = false;
+        documentArrived(previous);
+        setStatus(QStringLiteral("Geração do relatório interrompida"));
+        emit generationFinished(false);
+        return false;
+    } catch (...) {
+        d->generating = false;
+        documentArrived(previous);
+        emit generationFinished(false);
+        throw;
+    }
+    d->generating = false;
+    if (doc == d->document) {
+        // The pages were shown while they came: stay on the page being read.
+        updateGeometry_();
+        viewport()->update();
+        showPageCountStatus();
+    } else {
+        documentArrived(doc);
+    }
+    emit pagesAdded(pageCount());
+    emit generationFinished(true);
+    return true;
 }
 
 void ReportViewer::setStatus(const QString& text)
@@ -99,7 +220,10 @@ QString ReportViewer::status() const
 
 int ReportViewer::pageCount() const
 {
-    return d->document ? d->document->pageCount() : 0;
+    if (!d->document)
+        return 0;
+    // A document still being laid out holds the page under way too.
+    return d->generating ? std::min(d->finishedPages, d->document->pageCount()) : d->document->pageCount();
 }
 
 int ReportViewer::absolutePageNo() const
@@ -118,7 +242,8 @@ void ReportViewer::gotoPage(int pageNo)
     d->page = target;
     viewport()->update();
     emit pageChanged();
-    setStatus(QStringLiteral("Página %1 de %2").arg(target + 1).arg(count));
+    if (!d->generating)
+        showPageCountStatus();
 }
 
 void ReportViewer::firstPage() { gotoPage(1); }
@@ -208,7 +333,7 @@ int ReportViewer::clientWidth() const { return viewport()->width(); }
 
 bool ReportViewer::print()
 {
-    if (!d->document || d->document->pageCount() == 0)
+    if (!d->document || d->document->pageCount() == 0 || !d->document->finished())
         return false;
     auto dialogs = d->report ? d->report->printDialogProvider() : std::make_shared<StandardPrintDialogProvider>();
     return printDocument(*d->document, *dialogs, this) == PrintResult::Printed;
@@ -244,6 +369,13 @@ void ReportViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateGeometry_();
+}
+
+void ReportViewer::hideEvent(QHideEvent* event)
+{
+    // A window closed while its report is generated stops the generation.
+    stopGeneration();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 void ReportViewer::scrollContentsBy(int, int)

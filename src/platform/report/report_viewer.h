@@ -66,21 +66,43 @@ public:
     int clientWidth() const;
 
     // Prints the shown pages through the report's print dialog provider.
-    // Returns false when nothing was printed (no pages or cancelled).
+    // Returns false when nothing was printed (no pages, a report still being
+    // generated, or cancelled).
     bool print();
+
+    // Lays the report out into this viewer page by page: the status names the
+    // page being generated, the first page shows as soon as it is laid out,
+    // and the application's events are handled between pages (a few times a
+    // second), so the window paints and answers while the pages come.
+    // stopGeneration() or hiding the viewer stops it: the pages laid out so
+    // far are dropped and the previous document is shown again. Returns true
+    // when the whole report was laid out; an error from the layout pass
+    // leaves with that error, also restoring the previous document.
+    bool generate();
+    void stopGeneration();
+    bool generating() const;
 
 signals:
     void pageChanged();
     void statusChanged();
+    // generate() began; the pages laid out so far number pageCount (sent
+    // a few times a second, not for every page); generate() ended, complete
+    // or not.
+    void generationStarted();
+    void pagesAdded(int pageCount);
+    void generationFinished(bool complete);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class Report;
     void documentArrived(std::shared_ptr<Document> document);
+    void showPageCountStatus();
+    void paintBeforeGenerating();
     void setStatus(const QString& text);
     void updateGeometry_();
     struct Private;
