@@ -58,6 +58,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* parent)
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
     kavro::ui::installFontSubstitutions();
+    kavro::ui::installQtTranslations();
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);

@@ -126,6 +126,7 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
 {
     setObjectName(QStringLiteral("CF_Preview7"));
     kavro::ui::installFontSubstitutions();
+    kavro::ui::installQtTranslations();
     setWindowTitle(QStringLiteral("Visualização"));
     setFont(sansSerif(11, false));
     resize(941, 658);

@@ -4,6 +4,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
 #include "platform/data/query.h"
+#include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/silent_abort.h"
 
@@ -67,6 +68,7 @@ LookupForm::LookupForm(data::Connection* connection, QWidget* parent)
     : QDialog(parent)
     , query(std::make_unique<data::Query>(connection))
 {
+    ui::installQtTranslations(); // the search box's context menu reads in Portuguese
     cdsMain = new data::ClientDataSet(this);
     cdsMain->setObjectName(QStringLiteral("cdsMain"));
     cdsMain->setProvider(query.get());

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdlib>
@@ -17,6 +19,14 @@ char* appArgv[] = {appName, nullptr};
 
 QApplication* ownApp = nullptr;
 QPointer<QWidget> hiddenWindow;
+QPointer<QTranslator> qtTranslator; // the module's, installed in whichever application runs it
+
+// True when some translator already gives Qt's standard button texts another
+// language.
+bool qtTextsTranslated()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
+}
 
 bool hasDisplay()
 {
@@ -27,15 +37,35 @@ bool hasDisplay()
 
 QApplication* ensureApplication()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        installQtTranslations();
         return app;
+    }
     if (QCoreApplication::instance())
         return nullptr; // a non-GUI application object: widgets cannot live here
     if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ownApp = new QApplication(appArgc, appArgv);
     installFontSubstitutions();
+    installQtTranslations();
     return ownApp;
+}
+
+bool installQtTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (qtTranslator || qtTextsTranslated())
+        return true;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTranslator = translator;
+    return true;
 }
 
 bool ownsApplication()
@@ -46,6 +76,11 @@ bool ownsApplication()
 void releaseApplication()
 {
     releaseApplicationWindow();
+    // A host's application outlives the module: take the module's texts back.
+    if (qtTranslator && !ownsApplication()) {
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator.data();
+    }
     if (ownsApplication()) {
         delete ownApp;
     }

@@ -24,6 +24,13 @@ QWidget* applicationWindow();
 // Destroys the hidden window and every window it owns.
 void releaseApplicationWindow();
 
+// Loads Qt's own texts in Brazilian Portuguese (print dialog, standard
+// buttons of message boxes, edit context menus) unless the application
+// already translates them: the module speaks Portuguese whatever the locale,
+// and a host that installed its own translation of Qt keeps it. Cheap after
+// the first call; false when Qt's translation files are not installed.
+bool installQtTranslations();
+
 // Maps the font names of the designs to installed fonts with the same widths:
 // "MS Sans Serif" and "Arial" to Liberation Sans (Arial's metrics), so texts
 // fit the boxes the designs give them. Cheap after the first call.

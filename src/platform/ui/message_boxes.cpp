@@ -1,5 +1,7 @@
 #include "platform/ui/message_boxes.h"
 
+#include "platform/ui/application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -19,6 +21,7 @@ QString titleOr(const QString& title)
 QMessageBox::StandardButton show(QMessageBox::Icon icon, QWidget* parent, const QString& text,
                                  const QString& title, QMessageBox::StandardButtons buttons)
 {
+    installQtTranslations(); // the standard buttons read in Portuguese
     QMessageBox box(icon, titleOr(title), text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
