@@ -26,6 +26,9 @@ constexpr char16_t kEnter = 13;
 constexpr char16_t kEscape = 27;
 constexpr char16_t kCtrlV = 22;
 constexpr char16_t kCtrlX = 24;
+// Ctrl+Backspace types DEL in the platform's edit: a character the filter
+// rejects, not a delete-the-previous-word command.
+constexpr char16_t kCtrlBackspace = 127;
 
 // QLineEdit keeps this many pixels between its contents rectangle and the text.
 constexpr int kLineEditHorizontalMargin = 2;
@@ -44,7 +47,7 @@ bool typedCharacter(const QKeyEvent* event, QChar& ch)
         return true;
     }
     switch (key) {
-    case Qt::Key_Backspace: ch = QChar(kBackspace); return true;
+    case Qt::Key_Backspace: ch = QChar((mods & Qt::ControlModifier) ? kCtrlBackspace : kBackspace); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: ch = QChar(kEnter); return true;
     case Qt::Key_Escape: ch = QChar(kEscape); return true;

@@ -42,12 +42,15 @@ struct Window {
     }
 };
 
-// Types a key script: "\b" Backspace, "\r" Enter, other characters as themselves.
+// Types a key script: "\b" Backspace, "\x7f" Ctrl+Backspace, "\r" Enter,
+// other characters as themselves.
 static void type(QWidget* w, const QString& keys)
 {
     for (const QChar c : keys) {
         if (c == u'\b')
             QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c == u'\x7f')
+            QTest::keyClick(w, Qt::Key_Backspace, Qt::ControlModifier);
         else if (c == u'\r')
             QTest::keyClick(w, Qt::Key_Return);
         else
@@ -127,6 +130,9 @@ void TestNumEdit::typing_data()
     QTest::newRow("separator rejected without decimals") << 0 << "12" << 2 << "," << "12" << 2 << 1;
     QTest::newRow("letter rejected") << 2 << "12" << 2 << "a" << "12" << 2 << 1;
     QTest::newRow("enter rejected") << 2 << "12" << 2 << "\r" << "12" << 2 << 1;
+    QTest::newRow("ctrl+backspace rejected, no word deleted") << 2 << "123,45" << 6 << "\x7f" << "123,45" << 6 << 1;
+    QTest::newRow("ctrl+backspace rejected inside the number") << 0 << "1234" << 2 << "\x7f" << "1234" << 2 << 1;
+    QTest::newRow("ctrl+backspace keeps a whole selection") << 2 << "12,30" << -1 << "\x7f" << "12,30" << 5 << 1;
     QTest::newRow("digits replace selection") << 2 << "12,30" << -1 << "45" << "45" << 2 << 0;
     QTest::newRow("decimals typed up to limit") << 2 << "" << 0 << "3,1415" << "3,14" << 4 << 2;
 }
