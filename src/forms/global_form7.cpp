@@ -179,7 +179,7 @@ void TCF_Global_Form7::SetFlagField(kavro::data::ClientDataSet& DataSet, const Q
                                     kavro::data::ProviderFlags Flags)
 {
     for (const QString& name : Field) {
-        kavro::data::FieldDef& def = DataSet.fieldDef(name);
+        kavro::data::FieldDef& def = DataSet.existingFieldDef(name);
         def.providerFlags = Flags;
         def.required = false;
     }

@@ -52,7 +52,8 @@ private slots:
     void setFlagKey_data();
     void setFlagKey();
     void setFlagFieldReplacesFlagsAndClearsRequired();
-    void setFlagFieldUnknownNameFailsAfterEarlierFields();
+    void setFlagFieldUnknownNameFails_data();
+    void setFlagFieldUnknownNameFails();
 
 private:
     std::unique_ptr<FieldsDialog> shown();
@@ -201,16 +202,50 @@ void TestGlobalForm7::setFlagFieldReplacesFlagsAndClearsRequired()
     QCOMPARE(cds.fieldDef(QStringLiteral("C")).providerFlags, Flags(pfInKey));
 }
 
-void TestGlobalForm7::setFlagFieldUnknownNameFailsAfterEarlierFields()
+void TestGlobalForm7::setFlagFieldUnknownNameFails_data()
 {
+    QTest::addColumn<QString>("state"); // "open", "closed" (after an open), "never opened"
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("flagsA"); // after the call, -1: not checked
+    QTest::addColumn<int>("flagsC");
+
+    QTest::newRow("open: fails after earlier fields") << "open" << QStringList{"A", "NOPE", "C"} << true
+                                                      << int(pfHidden) << int(kDefault);
+    QTest::newRow("closed: known fields take the flags") << "closed" << QStringList{"A", "c"} << false
+                                                         << int(pfHidden) << int(pfHidden);
+    QTest::newRow("closed: unknown name fails too") << "closed" << QStringList{"A", "NOPE", "C"} << true
+                                                    << int(pfHidden) << int(kDefault);
+    QTest::newRow("never opened: no field to set") << "never opened" << QStringList{"A"} << true << -1 << -1;
+}
+
+void TestGlobalForm7::setFlagFieldUnknownNameFails()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, names);
+    QFETCH(bool, fails);
+    QFETCH(int, flagsA);
+    QFETCH(int, flagsC);
+
     ClientDataSet cds;
-    openDataSet(cds);
+    if (state != QLatin1String("never opened"))
+        openDataSet(cds);
+    if (state == QLatin1String("closed"))
+        cds.close();
     TCF_Global_Form7 form;
-    QVERIFY_THROWS_EXCEPTION(DataError,
-                             form.SetFlagField(cds, {QStringLiteral("A"), QStringLiteral("NOPE"), QStringLiteral("C")},
-                                               Flags(pfHidden)));
-    QCOMPARE(cds.fieldDef(QStringLiteral("A")).providerFlags, Flags(pfHidden));
-    QCOMPARE(cds.fieldDef(QStringLiteral("C")).providerFlags, kDefault);
+    if (fails)
+        QVERIFY_THROWS_EXCEPTION(DataError, form.SetFlagField(cds, names, Flags(pfHidden)));
+    else
+        form.SetFlagField(cds, names, Flags(pfHidden));
+    // The unknown name was not taken in as a field of the dataset.
+    QVERIFY_THROWS_EXCEPTION(DataError, cds.existingFieldDef(QStringLiteral("NOPE")));
+    if (flagsA < 0)
+        return;
+    if (!cds.active())
+        cds.open(); // the settings of a closed dataset apply to its columns
+    QCOMPARE(int(cds.fieldDef(QStringLiteral("A")).providerFlags), flagsA);
+    QCOMPARE(int(cds.fieldDef(QStringLiteral("C")).providerFlags), flagsC);
+    QCOMPARE(cds.fieldNames(), (QStringList{"A", "B", "C"}));
 }
 
 QTEST_MAIN(TestGlobalForm7)

@@ -236,6 +236,14 @@ FieldDef& ClientDataSet::fieldDef(const QString& name)
     return m_defs.back();
 }
 
+FieldDef& ClientDataSet::existingFieldDef(const QString& name)
+{
+    const int d = defIndex(name);
+    if (d < 0 || (active() && fieldIndex(name) < 0))
+        throw DataError(QStringLiteral("Field '%1' not found").arg(name));
+    return m_defs[size_t(d)];
+}
+
 const FieldDef& ClientDataSet::fieldDefAt(int col) const
 {
     if (col < 0 || col >= int(m_columnDef.size()))

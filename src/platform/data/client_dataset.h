@@ -106,6 +106,10 @@ public:
     // The settings of a field; before the first open a name not yet known
     // creates the entry, which the next open applies to its column.
     FieldDef& fieldDef(const QString& name);
+    // The settings of a field the dataset has: a column while it is open; a
+    // field it knows from an earlier open or setting while it is closed.
+    // Any other name fails with the field-not-found error.
+    FieldDef& existingFieldDef(const QString& name);
     const FieldDef& fieldDefAt(int col) const;
     QStringList fieldNames() const;
     int fieldCount() const { return m_table.columnCount(); }
