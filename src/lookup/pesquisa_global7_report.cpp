@@ -1,5 +1,6 @@
 #include "lookup/pesquisa_global7_report.h"
 
+#include "lookup/answer_text.h"
 #include "lookup/bound_columns_model.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_error.h"
@@ -81,28 +82,6 @@ QFrame* panel(QWidget* parent, const QString& objectName)
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
     return frame;
-}
-
-// A value as the caller receives it: numbers and dates in the regional format.
-QString valueText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QLocale().toString(value.toDouble(), 'g', 15);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    }
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    default:
-        return value.toString();
-    }
 }
 
 int integerParameter(const QVariant& value, const char* name)
@@ -395,7 +374,7 @@ void TF_PesquisaGlobal7Report::readAnswer(QStringList& answer)
             throw data::DataError(QStringLiteral("Resultado da pesquisa: o campo %1 não existe").arg(column + 1));
         const int rows = cdsMain->recordCount();
         if (rows == 1) {
-            answer << valueText(cdsMain->value(0, column));
+            answer << AnswerText(cdsMain->value(0, column));
             return;
         }
         const int selection = int(fields.indexOf(QStringLiteral("SEL")));
@@ -403,7 +382,7 @@ void TF_PesquisaGlobal7Report::readAnswer(QStringList& answer)
             throw data::DataError(QStringLiteral("Campo 'SEL' não encontrado"));
         for (int row = 0; row < rows; ++row)
             if (cdsMain->value(row, selection).toInt() == 1)
-                answer << valueText(cdsMain->value(row, column));
+                answer << AnswerText(cdsMain->value(row, column));
         return;
     }
     const int row = currentRow();
@@ -411,7 +390,7 @@ void TF_PesquisaGlobal7Report::readAnswer(QStringList& answer)
         throw data::DataError(QStringLiteral("A pesquisa não tem registro atual"));
     if (ResultField < 0 || ResultField >= int(fields.size()))
         throw data::DataError(QStringLiteral("Resultado da pesquisa: o campo %1 não existe").arg(ResultField + 1));
-    answer << valueText(cdsMain->value(row, ResultField));
+    answer << AnswerText(cdsMain->value(row, ResultField));
 }
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()

@@ -1,5 +1,8 @@
 // The pure statement rules of the lookups: predicates, quoting, marker edits.
+#include "lookup/answer_text.h"
 #include "lookup/lookup_sql.h"
+
+#include <QDateTime>
 
 #include <QTest>
 
@@ -81,6 +84,34 @@ private slots:
                                    QStringLiteral(")"), WhereMarker, QStringLiteral("WHERE second"),
                                    OrderByMarker, QStringLiteral("ORDER BY \"B\"\"C\"")};
         QCOMPARE(lines, expected);
+    }
+
+    // The multi-selection answer: text a caller can parse or bind.
+    void answerTextOfValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fraction: decimal mark, no grouping") << QVariant(1234.5) << "1234,5";
+        QTest::newRow("whole double without decimals") << QVariant(10010.0) << "10010";
+        QTest::newRow("negative") << QVariant(-0.25) << "-0,25";
+        QTest::newRow("negative zero") << QVariant(-0.0) << "0";
+        QTest::newRow("15 significant digits") << QVariant(0.1 + 0.2) << "0,3";
+        QTest::newRow("large whole") << QVariant(123456789012345.0) << "123456789012345";
+        QTest::newRow("exponent from 10^15") << QVariant(1.5e20) << "1,5E20";
+        QTest::newRow("exponent below 0,0001") << QVariant(0.00001) << "1E-5";
+        QTest::newRow("0,0001 stays fixed") << QVariant(0.0001) << "0,0001";
+        QTest::newRow("integer column") << QVariant(qlonglong(1234567)) << "1234567";
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(0, 0))) << "04/03/2026";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(7, 5, 9)))
+                                       << "04/03/2026 07:05:09";
+        QTest::newRow("text unchanged") << QVariant(QStringLiteral("1.234,5")) << "1.234,5";
+        QTest::newRow("null") << QVariant() << "";
+    }
+    void answerTextOfValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(AnswerText(value, QLocale(QLocale::Portuguese, QLocale::Brazil)), expected);
     }
 };
 
