@@ -2,6 +2,7 @@
 
 #include "controls/num_edit.h"
 #include "forms/glyphs.h"
+#include "forms/tool_divider.h"
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
 #include "platform/ui/application.h"
@@ -149,7 +150,7 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     B_Imprime = toolbarButton(ToolBar1, QStringLiteral("B_Imprime"), 65, QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"), PrinterGlyph());
     B_Imprime->setIconSize(QSize(16, 16));
-    ToolButton7 = new QWidget(ToolBar1);
+    ToolButton7 = new TToolDivider(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setGeometry(130, 0, 8, 50);
     Panel4 = new QWidget(ToolBar1);

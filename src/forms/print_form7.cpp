@@ -1,6 +1,7 @@
 #include "forms/print_form7.h"
 
 #include "forms/preview7.h"
+#include "forms/tool_divider.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/silent_abort.h"
@@ -52,7 +53,7 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
                                 QStringLiteral("Exibir o relatório em vídeo"));
     B_Imprime = toolbarButton(ToolBar1, QStringLiteral("B_Imprime"), 70, QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
-    Template_Separator2 = new QWidget(ToolBar1);
+    Template_Separator2 = new TToolDivider(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
     Template_Separator2->setGeometry(135, 2, 8, 26);
     B_Sair = toolbarButton(ToolBar1, QStringLiteral("B_Sair"), 143, QStringLiteral("&Sair"),

@@ -133,6 +133,9 @@ void TestPreview7::openingGeneratesOnceAndRefocusingDoesNot()
     QCOMPARE(w->ppViewer1->pageCount(), 5);
     QCOMPARE(w->L_Status->text(), w->ppViewer1->status());
     QCOMPARE(w->AdrockComboBox1->currentIndex(), 0);
+    // The divider between the buttons and the page group draws its line.
+    const QImage divider = w->ToolButton7->grab().toImage();
+    QVERIFY(divider.pixel(divider.width() / 2 - 1, divider.height() / 2) != divider.pixel(0, divider.height() / 2));
 
     QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
     QVERIFY(w->AdrockComboBox1->hasFocus());

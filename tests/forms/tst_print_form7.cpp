@@ -95,6 +95,15 @@ void TestPrintForm7::toolbarDesign()
     QCOMPARE(d->Print_PopupMenu->actions().size(), 4);
     QCOMPARE(d->Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(d->actions().isEmpty()); // the menu is not attached
+
+    // The divider between the actions and "&Sair" draws its line.
+    QCOMPARE(d->Template_Separator2->geometry(), QRect(135, 2, 8, 26));
+    const QImage divider = d->Template_Separator2->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < divider.height(); ++y)
+        for (int x = 0; x < divider.width(); ++x)
+            colours.insert(divider.pixel(x, y));
+    QVERIFY(colours.size() >= 2);
 }
 
 void TestPrintForm7::designHandlersRunBehindTheGuard()
