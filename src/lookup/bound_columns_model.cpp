@@ -89,10 +89,9 @@ QVariant BoundColumnsModel::data(const QModelIndex& index, int role) const
         const bool marked = source_->data(at, Qt::DisplayRole).toInt() == 1;
         if (role == Qt::CheckStateRole)
             return marked ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::DisplayRole)
+        // The stored value is "1" or "0"; the grid shows only the box.
+        if (role == Qt::EditRole)
             return marked ? QStringLiteral("1") : QStringLiteral("0");
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
         return {};
     }
     if (role == Qt::EditRole)

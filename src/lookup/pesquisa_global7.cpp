@@ -1,5 +1,7 @@
 #include "lookup/pesquisa_global7.h"
 
+#include "lookup/row_indicator_header.h"
+
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_error.h"
 #include "platform/data/data_source.h"
@@ -56,7 +58,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(data::Connection* connection, QWidget* pa
     titles->setSectionsClickable(true);
     titles->setHighlightSections(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
-    DBGrid1->verticalHeader()->setVisible(true);
+    new RowIndicatorHeader(DBGrid1);
 
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
@@ -172,6 +174,12 @@ void TF_PesquisaGlobal7::cdsMainAfterOpen()
     const QStringList fields = cdsMain->fieldNames();
     for (int i = 0; i < int(fields.size()); ++i)
         DBGrid1->setColumnHidden(i, fields.at(i).toUpper() == QLatin1String("ROWID"));
+    // Each column as wide as its title and values, so neither is cut; a very
+    // long column stops at a width that leaves room for the others.
+    DBGrid1->resizeColumnsToContents();
+    for (int i = 0; i < int(fields.size()); ++i)
+        if (DBGrid1->columnWidth(i) > MaxColumnWidth)
+            DBGrid1->setColumnWidth(i, MaxColumnWidth);
 }
 
 void TF_PesquisaGlobal7::showEvent(QShowEvent* event)

@@ -23,6 +23,9 @@ public:
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                   pgStyle Style, const QString& OrderField);
 
+    // The widest a column gets when fitted to its contents.
+    static constexpr int MaxColumnWidth = 300;
+
     QFrame* Panel1 = nullptr;
     QTableView* DBGrid1 = nullptr;
 

@@ -52,8 +52,12 @@ public:
         opt.state &= ~QStyle::State_HasFocus;
         painter->fillRect(opt.rect, colours.background);
         opt.backgroundBrush = colours.background;
-        opt.palette.setColor(QPalette::Text, colours.text);
-        opt.palette.setColor(QPalette::HighlightedText, colours.text);
+        // A check box keeps its own look on every row: the row's text colour
+        // (white on the focused row) would draw an invisible tick.
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+            opt.palette.setColor(QPalette::Text, colours.text);
+            opt.palette.setColor(QPalette::HighlightedText, colours.text);
+        }
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : nullptr;
         if (style)

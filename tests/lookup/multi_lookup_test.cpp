@@ -266,6 +266,25 @@ private slots:
         dlg->Open();
     }
 
+    void checkColumnShowsOnlyItsBoxWithAVisibleTick()
+    {
+        // The check column shows the box alone (no "0"/"1" beside it), and
+        // the focused row's tick stays dark on its white box.
+        multi(Marcaveis);
+        insideModal(dlg.get(), [this] {
+            clickCheckBox(dlg->cxGrid1, 0, 0);
+            QCOMPARE(marks(dlg.get()).first(), 1);
+            QCOMPARE(dlg->cxGrid1->currentIndex().row(), 0);
+            for (int row = 0; row < 2; ++row)
+                QVERIFY(dlg->cxGrid1DBTableView1->index(row, 0).data(Qt::DisplayRole).toString().isEmpty());
+            const QImage image = dlg->cxGrid1->viewport()->grab().toImage();
+            const QRect box = dlg->cxGrid1->visualRect(dlg->cxGrid1DBTableView1->index(0, 0));
+            QVERIFY(rowHasColour(image, box, [](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }));
+            dlg->B_Cancela->click();
+        });
+        dlg->Open();
+    }
+
     void fourColumnsGetBestFitWidthsFewerAutomatic_data()
     {
         QTest::addColumn<QString>("sql");

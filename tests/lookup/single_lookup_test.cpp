@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -94,6 +95,51 @@ private slots:
         const QVariant result = dlg->Open(Clientes, 1, 1, 1, pgSingle, QString());
         QCOMPARE(result.toInt(), 5);
         QVERIFY(!dlg->cdsMain->active());
+    }
+
+    void gridFitsItsColumnsAndMarksTheCurrentRow()
+    {
+        // Titles and values read whole on one line; the narrow column left of
+        // the rows marks the current one instead of numbering them.
+        auto darkPixels = [](const QImage& image, const QRect& rect) {
+            int n = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+                }
+            return n;
+        };
+        insideModal(dlg.get(), [this, darkPixels] {
+            QTableView* grid = dlg->DBGrid1;
+            QVERIFY(!grid->wordWrap());
+            const QFontMetrics values(grid->font());
+            const QFontMetrics titles(grid->horizontalHeader()->font());
+            for (int c = 0; c < 3; ++c) {
+                const QString field = dlg->cdsMain->fieldNames().at(c);
+                int widest = titles.horizontalAdvance(field);
+                for (int row = 0; row < dlg->cdsMain->recordCount(); ++row)
+                    widest = std::max(widest, values.horizontalAdvance(cell(dlg.get(), row, field).toString()));
+                QVERIFY2(grid->columnWidth(c) > widest, qPrintable(field));
+            }
+            QHeaderView* marks = grid->verticalHeader();
+            QVERIFY(marks->width() < 20);
+            QCOMPARE(grid->rowHeight(0), grid->rowHeight(1));
+            auto section = [marks](int row) {
+                return QRect(2, marks->sectionViewportPosition(row) + 2, marks->width() - 4,
+                             marks->sectionSize(row) - 4);
+            };
+            QImage image = marks->viewport()->grab().toImage();
+            QVERIFY(darkPixels(image, section(0)) > 0);
+            QCOMPARE(darkPixels(image, section(1)), 0);
+            QTest::keyClick(grid, Qt::Key_Down);
+            image = marks->viewport()->grab().toImage();
+            QCOMPARE(darkPixels(image, section(0)), 0);
+            QVERIFY(darkPixels(image, section(1)) > 0);
+            dlg->B_Cancela->click();
+        });
+        dlg->Open(QStringLiteral("SELECT CODIGO, NOME, CIDADE FROM CLIENTE ORDER BY CODIGO"), 1, 1, 1, pgSingle,
+                  QString());
     }
 
     void statementHasFiveLinesOrSixWithTheTrimmedOrder()
