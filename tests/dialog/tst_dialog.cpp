@@ -440,6 +440,26 @@ private slots:
         QCOMPARE(m_form->lbPedido->text(), QStringLiteral("<Todos>"));
     }
 
+    void focusedCompanyBoxShowsItsFocusMark()
+    {
+        // The company box has the focus as the dialog opens (no key pressed
+        // yet): its text shows highlighted; the destination box's does not.
+        auto highlighted = [](QWidget* w) {
+            const QImage image = w->grab().toImage();
+            const QRgb mark = w->palette().color(QPalette::Highlight).rgb();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += image.pixel(x, y) == mark;
+            return n;
+        };
+        QTRY_VERIFY(m_form->DBLookupComboBoxEmpresa->hasFocus());
+        QVERIFY(highlighted(m_form->DBLookupComboBoxEmpresa) > 100);
+        QCOMPARE(highlighted(m_form->DBLookupComboBox1), 0);
+        m_form->DBLookupComboBox1->setFocus();
+        QCOMPARE(highlighted(m_form->DBLookupComboBoxEmpresa), 0);
+    }
+
     void orderCaptionFollowsTheValueAsTyped()
     {
         QTest::mouseClick(m_form->EditPedido, Qt::LeftButton);

@@ -2,8 +2,12 @@
 
 #include "platform/data/data_source.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace kavro::pre_embarque {
 
@@ -67,6 +71,29 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* event)
         setCurrentIndex(row);
         emit activated(row);
     }
+}
+
+void TDBLookupComboBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const bool marked = hasFocus() && !view()->isVisible();
+    if (marked) {
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this)
+                                .adjusted(1, 1, -1, -1);
+        painter.fillRect(field, palette().brush(QPalette::Highlight));
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = field;
+        focus.backgroundColor = palette().color(QPalette::Highlight);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        opt.palette.setBrush(QPalette::ButtonText, palette().brush(QPalette::HighlightedText));
+        opt.palette.setBrush(QPalette::Text, palette().brush(QPalette::HighlightedText));
+        opt.palette.setBrush(QPalette::WindowText, palette().brush(QPalette::HighlightedText));
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void TDBLookupComboBox::listReset()

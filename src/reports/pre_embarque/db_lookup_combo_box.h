@@ -35,6 +35,10 @@ protected:
     // Typed letters choose the first row whose list text starts with them
     // (letters typed in quick succession add up), also while no row is chosen.
     void keyPressEvent(QKeyEvent* event) override;
+    // The focused box shows its chosen text highlighted inside a focus
+    // rectangle, as the platform's drop-down list does, also when the focus
+    // came with the window and not from the keyboard.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void listReset();
