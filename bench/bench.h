@@ -70,6 +70,19 @@ struct Phases {
     QJsonObject json(bool cpu) const;
 };
 
+// The report shown in the module's preview window (offscreen): from the call
+// that opens the window to the first painted page and to the last laid-out
+// page, against the headless layout (records queries and layout pass) of the
+// same report in the same process.
+struct PreviewTimes {
+    Span firstPage, lastPage, headless;
+    int pages = 0;
+
+    void keepBest(const PreviewTimes& o);
+    static PreviewTimes worst();
+    QJsonObject json() const;
+};
+
 // The module's own path: the report-data unit, the report with its band
 // handlers, the PDF device; records queries timed inside the layout pass.
 class ReportRunner {
@@ -77,6 +90,8 @@ public:
     ReportRunner(const QString& dbPath, const Filter& filter);
     ~ReportRunner();
     Phases runOnce(const QString& pdfPath);
+    // The same request shown in the preview window, then laid out headless.
+    PreviewTimes previewOnce();
     // What the last run produced.
     QJsonObject facts() const;
     Scene scene();

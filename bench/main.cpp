@@ -11,6 +11,11 @@
 //       only N products of the export-market catalogue
 //   kavro-bench memory --db DB --pdf FILE --result FILE
 //   kavro-bench measure --db DB --reps N --pdf FILE --result FILE
+//   kavro-bench preview --db DB --reps N --result FILE
+//       the report in the module's preview window (offscreen), N times after
+//       a warm-up: time to the first painted page and to the last page, and
+//       the headless layout of the same report; "run" does this for the last
+//       (largest) database
 
 #include "bench/bench.h"
 
@@ -18,7 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -235,6 +240,27 @@ int runAll(const Args& args)
     std::printf("\nTime per page, largest over smallest database: %s (≤ 1.5) %s\n", qPrintable(fmt(growth, 2)),
                 qPrintable(verdict(linearOk)));
 
+    // The largest report in the preview window.
+    const QString largest = args.positional.back();
+    const QString previewResult = work + QLatin1Char('/') + QFileInfo(largest).completeBaseName()
+                                  + QStringLiteral(".preview.json");
+    std::fprintf(stderr, "kavro-bench: preview of %s ...\n", qPrintable(largest));
+    runChild({QStringLiteral("preview"), QStringLiteral("--db"), largest, QStringLiteral("--reps"),
+              QString::number(reps), QStringLiteral("--result"), previewResult});
+    const QJsonObject preview = readJson(previewResult);
+    const double previewRatio = num(preview, "last_page_cpu_ms") / num(preview, "headless_layout_cpu_ms");
+    const bool previewOk = previewRatio <= 1.2;
+    std::printf("\nPreview window (offscreen) of the largest report, %.0f pages:\n\n"
+                "| first page painted | last page | (wall) | headless layout | (wall) | last page / headless "
+                "(≤ 1.2) |\n|---:|---:|---:|---:|---:|---:|\n"
+                "| %s ms (%s ms wall) | %s | (%s) | %s | (%s) | %s %s |\n",
+                num(preview, "pages"), qPrintable(fmt(num(preview, "first_page_cpu_ms"))),
+                qPrintable(fmt(num(preview, "first_page_wall_ms"))), qPrintable(fmt(num(preview, "last_page_cpu_ms"))),
+                qPrintable(fmt(num(preview, "last_page_wall_ms"))),
+                qPrintable(fmt(num(preview, "headless_layout_cpu_ms"))),
+                qPrintable(fmt(num(preview, "headless_layout_wall_ms"))), qPrintable(fmt(previewRatio, 2)),
+                qPrintable(verdict(previewOk)));
+
     QJsonObject result;
     result.insert(QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     result.insert(QStringLiteral("machine"), QJsonObject{{QStringLiteral("cores"), double(cores)},
@@ -249,7 +275,9 @@ int runAll(const Args& args)
                               {QStringLiteral("drawing_within_1_5_of_limit"), drawOk},
                               {QStringLiteral("time_per_page_growth"), growth},
                               {QStringLiteral("linear_within_1_5"), linearOk},
-                              {QStringLiteral("rss_within_limit"), rssOk}});
+                              {QStringLiteral("rss_within_limit"), rssOk},
+                              {QStringLiteral("preview_within_1_2_of_headless"), previewOk}});
+    result.insert(QStringLiteral("preview"), preview);
     writeJson(out, result);
     std::fprintf(stderr, "kavro-bench: results in %s\n", qPrintable(out));
     return 0;
@@ -330,13 +358,22 @@ int dispatch(const QStringList& argv)
         writeJson(args.required(QStringLiteral("result")), o);
         return 0;
     }
+    if (command == QLatin1String("preview")) {
+        ReportRunner runner(args.required(QStringLiteral("db")), filter);
+        runner.previewOnce(); // warm-up
+        PreviewTimes best = PreviewTimes::worst();
+        for (int rep = 0, reps = args.integer(QStringLiteral("reps"), 3); rep < reps; ++rep)
+            best.keepBest(runner.previewOnce());
+        writeJson(args.required(QStringLiteral("result")), best.json());
+        return 0;
+    }
     if (command == QLatin1String("measure")) {
         writeJson(args.required(QStringLiteral("result")),
                   measure(args.required(QStringLiteral("db")), filter, args.integer(QStringLiteral("reps"), 7),
                           args.required(QStringLiteral("pdf"))));
         return 0;
     }
-    throw std::runtime_error("usage: kavro-bench run|company-db|memory|measure ... (see bench/run.sh)");
+    throw std::runtime_error("usage: kavro-bench run|company-db|memory|measure|preview ... (see bench/run.sh)");
 }
 
 } // namespace
@@ -344,10 +381,11 @@ int dispatch(const QStringList& argv)
 
 int main(int argc, char** argv)
 {
-    // Headless: fonts and PDF need a GUI application, never a display.
+    // Headless: fonts, PDF and the preview window need a GUI application,
+    // never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the preview window is a widget
     try {
         return kavro::bench::dispatch(QCoreApplication::arguments());
     } catch (const std::exception& e) {

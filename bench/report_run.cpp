@@ -4,14 +4,19 @@
 
 #include "bench/bench.h"
 
+#include "forms/preview7.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_device.h"
+#include "platform/report/report.h"
+#include "platform/report/report_viewer.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace kavro::bench {
 
@@ -41,7 +46,58 @@ QJsonObject Phases::json(bool cpu) const
             {QStringLiteral("total_ms"), ms(total)}};
 }
 
+void PreviewTimes::keepBest(const PreviewTimes& o)
+{
+    firstPage.keepBest(o.firstPage);
+    lastPage.keepBest(o.lastPage);
+    headless.keepBest(o.headless);
+    pages = o.pages;
+}
+
+PreviewTimes PreviewTimes::worst()
+{
+    const Span w = Span::worst();
+    return {w, w, w, 0};
+}
+
+QJsonObject PreviewTimes::json() const
+{
+    return {{QStringLiteral("pages"), pages},
+            {QStringLiteral("first_page_wall_ms"), firstPage.wallMs},
+            {QStringLiteral("first_page_cpu_ms"), firstPage.cpuMs},
+            {QStringLiteral("last_page_wall_ms"), lastPage.wallMs},
+            {QStringLiteral("last_page_cpu_ms"), lastPage.cpuMs},
+            {QStringLiteral("headless_layout_wall_ms"), headless.wallMs},
+            {QStringLiteral("headless_layout_cpu_ms"), headless.cpuMs}};
+}
+
 namespace {
+
+// Notes when the viewer first paints a page.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(report::ReportViewer* viewer, const Stamp& start, Span& at)
+        : viewer_(viewer), start_(start), at_(at)
+    {
+        viewer->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (!seen_ && e->type() == QEvent::Paint && viewer_->pageCount() > 0) {
+            seen_ = true;
+            at_ = between(start_, now());
+        }
+        return false;
+    }
+
+private:
+    report::ReportViewer* viewer_;
+    const Stamp& start_;
+    Span& at_;
+    bool seen_ = false;
+};
 
 // The session the module's tool opens: the demo file, its user, the session's
 // language settings.
@@ -134,6 +190,40 @@ Phases ReportRunner::runOnce(const QString& pdfPath)
     r.pdf = between(t4, t5);
     r.total = between(t0, t5);
     return r;
+}
+
+PreviewTimes ReportRunner::previewOnce()
+{
+    auto& data = *d->data;
+    bindFiltro(data.Q_InsereOP, d->filter);
+    data.Q_InsereOP.execSQL();
+    data.Q_InsereRegistroAbate.execSQL();
+    data.Q_Relatorio.close();
+    bindFiltro(data.Q_Relatorio, d->filter);
+    data.Q_Relatorio.open();
+    report::Report& report = d->report->ppRelatorio();
+
+    PreviewTimes t;
+    {
+        d->report->oldTipo.clear();
+        report.setDeviceType(report::DeviceType::Screen);
+        forms::TCF_Preview7 window;
+        Stamp start;
+        FirstPaint firstPaint(window.ppViewer1, start, t.firstPage);
+        const auto ready = QObject::connect(&report, &report::Report::documentReady, &window, [&] {
+            t.lastPage = between(start, now());
+            t.pages = report.document() ? report.document()->pageCount() : 0;
+            QTimer::singleShot(0, &window, &QWidget::close);
+        });
+        start = now();
+        window.Execute(report);
+        QObject::disconnect(ready);
+    }
+    d->report->oldTipo.clear();
+    const Stamp h0 = now();
+    d->document = report.run();
+    t.headless = between(h0, now());
+    return t;
 }
 
 QJsonObject ReportRunner::facts() const
