@@ -51,7 +51,12 @@ public:
 
     Result run(const QString& oracleSql, const QVariantMap& params = {})
     {
-        const Translation t = translate(oracleSql);
+        QStringList dateParameters;
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (it.value().typeId() == QMetaType::QDateTime || it.value().typeId() == QMetaType::QDate)
+                dateParameters << it.key().toUpper();
+        const Catalog catalog = readCatalog(m_db);
+        const Translation t = translate(oracleSql, &catalog, dateParameters);
         if (!t.block)
             return step(t.statements.value(0), params);
         script(QStringLiteral("SAVEPOINT oracle_block"));
@@ -97,6 +102,8 @@ private:
                 sqlite3_bind_null(raw, i);
             else if (v.typeId() == QMetaType::QDateTime)
                 sqlite3_bind_double(raw, i, toJulianDay(v.toDateTime()));
+            else if (v.typeId() == QMetaType::QDate)
+                sqlite3_bind_double(raw, i, toJulianDay(v.toDate()));
             else if (v.typeId() == QMetaType::QString)
                 sqlite3_bind_text(raw, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
             else
@@ -249,6 +256,8 @@ private slots:
     void expressions_data();
     void expressions();
     void languageSettingsSwitchFormats();
+    void oracleDocumentedExamples_data();
+    void oracleDocumentedExamples();
     void badInputRaisesOracleStyleErrors_data();
     void badInputRaisesOracleStyleErrors();
     void blockIsAllOrNothing();
@@ -361,6 +370,106 @@ void TestDialectSqlite::languageSettingsSwitchFormats()
     db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
     r = db.run(sql);
     QCOMPARE(r.rows[0], (QVariantList{"1.234,50", "13/12/26", "x2,5"}));
+}
+
+// The worked examples and rules of Oracle's SQL reference for format models,
+// TO_CHAR, DECODE, NVL and ||, within the elements the dialect offers, with
+// Oracle's results (an "ORA-" text: the error Oracle raises). Dates are typed
+// values here (julianday() of a text), as a DATE column's are.
+void TestDialectSqlite::oracleDocumentedExamples_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("sessionSettings");   // the suite's DD/MM/RR and comma decimals
+    QTest::addColumn<QVariant>("expected");
+    const auto text = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const QVariant null;
+
+    // Number format models.
+    QTest::newRow("99.99 of 0") << "TO_CHAR(0, '99.99')" << false << text("   .00");
+    QTest::newRow("99.99 of 0.1") << "TO_CHAR(0.1, '99.99')" << false << text("   .10");
+    QTest::newRow("99.99 of -0.2") << "TO_CHAR(-0.2, '99.99')" << false << text("  -.20");
+    QTest::newRow("90.99 of 0") << "TO_CHAR(0, '90.99')" << false << text("  0.00");
+    QTest::newRow("90.99 of 0.1") << "TO_CHAR(0.1, '90.99')" << false << text("  0.10");
+    QTest::newRow("90.99 of -0.2") << "TO_CHAR(-0.2, '90.99')" << false << text(" -0.20");
+    QTest::newRow("9999 of 0") << "TO_CHAR(0, '9999')" << false << text("    0");
+    QTest::newRow("9999 of 1") << "TO_CHAR(1, '9999')" << false << text("    1");
+    QTest::newRow("999.999 of 123.456") << "TO_CHAR(123.456, '999.999')" << false << text(" 123.456");
+    QTest::newRow("999.999 of -123.456") << "TO_CHAR(-123.456, '999.999')" << false << text("-123.456");
+    QTest::newRow("FM999.009 of 123.456") << "TO_CHAR(123.456, 'FM999.009')" << false << text("123.456");
+    QTest::newRow("FM999.009 of 123.45") << "TO_CHAR(123.45, 'FM999.009')" << false << text("123.45");
+    QTest::newRow("FM999.009 of 123.0") << "TO_CHAR(123.0, 'FM999.009')" << false << text("123.00");
+    // The report's own formats print as they always did.
+    QTest::newRow("report 09") << "TO_CHAR(7, '09')" << true << text(" 07");
+    QTest::newRow("report weight") << "TO_CHAR(1234.5, 'FM999G999G999G990D990')" << true << text("1.234,500");
+    QTest::newRow("report date") << "TO_CHAR(julianday('2026-03-03 08:15:00'))" << true << text("03/03/26");
+    // Date format models: day and month names, FM, meridian.
+    QTest::newRow("fmDay") << "TO_CHAR(julianday('2008-04-01'), 'fmDay') || '''s Special'" << false
+                           << text("Tuesday's Special");
+    QTest::newRow("DAY pads to nine") << "TO_CHAR(julianday('2008-04-01'), 'DAY')" << false << text("TUESDAY  ");
+    QTest::newRow("Dy") << "TO_CHAR(julianday('2008-04-01'), 'Dy')" << false << text("Tue");
+    QTest::newRow("fmMonth DD, YYYY") << "TO_CHAR(julianday('2004-02-17'), 'fmMonth DD, YYYY')" << false
+                                      << text("February 17, 2004");
+    QTest::newRow("Month pads to nine") << "TO_CHAR(julianday('2004-02-17'), 'Month DD, YYYY')" << false
+                                        << text("February  17, 2004");
+    QTest::newRow("fmMonth") << "TO_CHAR(julianday('2008-04-03'), 'fmMonth')" << false << text("April");
+    QTest::newRow("FM drops leading zeros") << "TO_CHAR(julianday('2008-04-03 09:05:00'), 'fmDD/MM HH24:MI')"
+                                            << false << text("3/4 9:5");
+    QTest::newRow("a second FM toggles back") << "TO_CHAR(julianday('2008-04-03 09:05:00'), 'fmDD/fmMM HH24:MI')"
+                                              << false << text("3/04 09:05");
+    QTest::newRow("MI alone") << "TO_CHAR(julianday('2008-04-03 21:05:00'), 'MI')" << false << text("05");
+    QTest::newRow("AM") << "TO_CHAR(julianday('2008-04-03 21:05:00'), 'HH:MI AM')" << false << text("09:05 PM");
+    QTest::newRow("noon is a date") << "TO_CHAR(julianday('2008-04-03 12:00:00'))" << false << text("03-APR-08");
+    QTest::newRow("2100 is a date") << "TO_CHAR(julianday('2100-03-03'), 'DD/MM/YYYY')" << false << text("03/03/2100");
+    // A number is never a date.
+    QTest::newRow("number in the date range") << "TO_CHAR(2450000.5)" << false << text("2450000.5");
+    QTest::newRow("number in the date range, session") << "TO_CHAR(2450000.5)" << true << text("2450000,5");
+    QTest::newRow("date format of a number") << "TO_CHAR(1234, 'DD')" << false << text("ORA-01481");
+    // TM9: scientific past 64 characters.
+    QTest::newRow("TM9 1E100") << "TO_CHAR(1E100)" << false
+                               << text("1.0000000000000000000000000000000000000E+100");
+    QTest::newRow("TM9 -1E-100") << "TO_CHAR(-1E-100)" << false
+                                 << text("-1.0000000000000000000000000000000000000E-100");
+    QTest::newRow("TM9 1E20 stays plain") << "TO_CHAR(1E20)" << false << text("100000000000000000000");
+    // Concatenation: only two NULLs give NULL; '' is NULL.
+    QTest::newRow("concatenation") << "'abc' || 'def' || 'ghi' || 'jkl'" << false << text("abcdefghijkl");
+    QTest::newRow("text || NULL") << "'abc' || NULL" << false << text("abc");
+    QTest::newRow("NULL || text") << "NULL || 'abc'" << false << text("abc");
+    QTest::newRow("text || empty") << "'abc' || ''" << false << text("abc");
+    QTest::newRow("NULL || NULL") << "NULL || NULL" << false << null;
+    QTest::newRow("empty || NULL") << "'' || NULL" << false << null;
+    QTest::newRow("date || text") << "julianday('2026-03-03 12:00:00') || '!'" << true << text("03/03/26!");
+    // DECODE: expression and searches take the first search's type, the result
+    // the first result's.
+    const char* warehouses = "1, 'Southlake', 2, 'San Francisco', 3, 'New Jersey', 4, 'Seattle', 'Non domestic')";
+    QTest::newRow("decode match") << QStringLiteral("DECODE(2, %1").arg(QLatin1String(warehouses)) << false
+                                  << text("San Francisco");
+    QTest::newRow("decode default") << QStringLiteral("DECODE(9, %1").arg(QLatin1String(warehouses)) << false
+                                    << text("Non domestic");
+    QTest::newRow("decode to the search's text") << "DECODE(2.5*2, '5', 'yes', 'no')" << false << text("yes");
+    QTest::newRow("decode two nulls match") << "DECODE(NULL, NULL, 'null', 'other')" << false << text("null");
+    QTest::newRow("decode result to a number") << "DECODE(2, 1, 5, '7')" << false << QVariant(qlonglong(7));
+    QTest::newRow("decode result no number") << "DECODE(2, 1, 5, 'x')" << false << text("ORA-01722");
+    QTest::newRow("decode null first result") << "DECODE(2, 1, NULL, 5)" << false << text("5");
+    // NVL.
+    QTest::newRow("nvl of null") << "NVL(TO_CHAR(NULL), 'Not Applicable')" << false << text("Not Applicable");
+    QTest::newRow("nvl of a value") << "NVL(0.5, 1)" << false << QVariant(0.5);
+}
+
+void TestDialectSqlite::oracleDocumentedExamples()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, sessionSettings);
+    QFETCH(QVariant, expected);
+    Db db;
+    if (sessionSettings)
+        db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    const QString sql = QStringLiteral("select %1 x from dual").arg(expression);
+    if (expected.toString().startsWith(QLatin1String("ORA-"))) {
+        const QString error = errorOf(db, sql);
+        QVERIFY2(error.startsWith(expected.toString()), qPrintable(error));
+        return;
+    }
+    QCOMPARE(db.scalar(sql), expected);
 }
 
 void TestDialectSqlite::badInputRaisesOracleStyleErrors_data()

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using kavro::data::dialect::translate;
+using namespace kavro::data::dialect;
 
 class TestDialectTranslate : public QObject {
     Q_OBJECT
@@ -16,6 +16,9 @@ private slots:
     void blockSplitsIntoStatements();
     void setRoleQuotesThePassword_data();
     void setRoleQuotesThePassword();
+    void typedRewrite_data();
+    void typedRewrite();
+    void resultColumnKinds();
 };
 
 void TestDialectTranslate::singleStatement_data()
@@ -66,7 +69,7 @@ void TestDialectTranslate::singleStatement_data()
         << "select a as x, case when b = 1 then 2 end y, USER() AS \"USER\", SYSDATE() AS \"SYSDATE\" from t";
     QTest::newRow("sysdate outside a select list")
         << "select a from t where d < sysdate - 1 order by sysdate, a"
-        << "select a from t where d < SYSDATE() - 1 order by SYSDATE(), a";
+        << "select a from t where d < SYSDATE() - 1 order by SYSDATE() NULLS LAST, a NULLS LAST";
     QTest::newRow("sysdate in values list")
         << "insert into t (a, b) values (1, sysdate)" << "insert into t (a, b) values (1, SYSDATE())";
 
@@ -76,29 +79,29 @@ void TestDialectTranslate::singleStatement_data()
     QTest::newRow("delete from unchanged")
         << "delete from kavro.clausula_in where chave = 2" << "delete from clausula_in where chave = 2";
 
-    // Concatenation: NULL as empty text, Oracle's grouping.
+    // Concatenation and + - as Oracle's functions, one precedence, left to right.
     QTest::newRow("concat of names")
-        << "select a || b from t" << "select ORA_TEXT(a) || ORA_TEXT(b) from t";
+        << "select a || b from t" << "select ORA_CONCAT(a , b) from t";
     QTest::newRow("concat literal and call")
         << "'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"
-        << "'('||ORA_TEXT(to_char(codigo_empresa,'09'))||') '||ORA_TEXT(razao_social) razao_social";
+        << "ORA_CONCAT(ORA_CONCAT(ORA_CONCAT('(',to_char(codigo_empresa,'09')),') '),razao_social) razao_social";
     QTest::newRow("concat dotted names")
-        << "emp.cidade||'-'||emp.uf localizacao" << "ORA_TEXT(emp.cidade)||'-'||ORA_TEXT(emp.uf) localizacao";
+        << "emp.cidade||'-'||emp.uf localizacao" << "ORA_CONCAT(ORA_CONCAT(emp.cidade,'-'),emp.uf) localizacao";
     QTest::newRow("concat parenthesis and case")
         << "select (a + 1) || case when b = 1 then 'x' end from t"
-        << "select ORA_TEXT((a + 1)) || ORA_TEXT(case when b = 1 then 'x' end) from t";
+        << "select ORA_CONCAT((ORA_ADD(a , 1)) , case when b = 1 then 'x' end) from t";
     QTest::newRow("concat keeps Oracle precedence on the left")
-        << "select x = a - b || c from t" << "select x = ORA_TEXT(a - b) || ORA_TEXT(c) from t";
+        << "select x = a - b || c from t" << "select x = ORA_CONCAT(ORA_SUB(a , b) , c) from t";
     QTest::newRow("concat keeps Oracle precedence on the right")
-        << "select a || b * 2 - c from t" << "select ORA_TEXT(a) || ORA_TEXT(b * 2) - c from t";
+        << "select a || b * 2 - c from t" << "select ORA_SUB(ORA_CONCAT(a , b * 2) , c) from t";
     QTest::newRow("concat unary minus")
-        << "select -a || :p from t" << "select ORA_TEXT(-a) || ORA_TEXT(:p) from t";
+        << "select -a || :p from t" << "select ORA_CONCAT(-a , :p) from t";
     QTest::newRow("concat with analytic call")
         << "select sum(x) over (partition by y) || 'k' from t"
-        << "select ORA_TEXT(sum(x) over (partition by y)) || 'k' from t";
+        << "select ORA_CONCAT(sum(x) over (partition by y) , 'k') from t";
     QTest::newRow("concat of package member")
         << "select 'E' || KAVRO.PKG_KAVRO.Get_Empresa from dual"
-        << "select 'E' || ORA_TEXT(PKG_KAVRO_GET_EMPRESA()) from dual";
+        << "select ORA_CONCAT('E' , PKG_KAVRO_GET_EMPRESA()) from dual";
 
     // The key-table test becomes a semi-join SQLite can drive a join from.
     QTest::newRow("key-table exists becomes in")
@@ -201,6 +204,55 @@ void TestDialectTranslate::setRoleQuotesThePassword()
     const auto t = translate(oracle);
     QCOMPARE(t.secret, true);
     QCOMPARE(t.statements, QStringList{sqlite});
+}
+
+// With the catalog: dates by their column's type (also through an inline view),
+// exact + and - of numbers, Oracle's NULL order, '' as NULL.
+void TestDialectTranslate::typedRewrite_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("to_char of a date column") << "select to_char(t.d) from t" << "select ORA_TO_CHAR_DATE(t.d) from t";
+    QTest::newRow("to_char of a number column") << "select to_char(n, '99') from t" << "select to_char(n, '99') from t";
+    QTest::newRow("date through an inline view")
+        << "select to_char(v.x) from (select d - 1 x from t) v"
+        << "select ORA_TO_CHAR_DATE(v.x) from (select d - 1 x from t) v";
+    QTest::newRow("unqualified date column") << "select to_char(d, 'DD') from t" << "select ORA_TO_CHAR_DATE(d, 'DD') from t";
+    QTest::newRow("date arithmetic stays native") << "select d - 1 from t" << "select d - 1 from t";
+    QTest::newRow("numbers subtract exactly") << "select n - 1 + n from t" << "select ORA_ADD(ORA_SUB(n , 1) , n) from t";
+    QTest::newRow("date operand of ||") << "select s || d from t" << "select ORA_CONCAT_ND(s , d) from t";
+    QTest::newRow("date parameter") << "select to_char(:p) from dual" << "select ORA_TO_CHAR_DATE(:p) from dual";
+    QTest::newRow("other parameter") << "select to_char(:q) from dual" << "select to_char(:q) from dual";
+    QTest::newRow("nulls last and first")
+        << "select n from t order by n, s desc, d nulls first"
+        << "select n from t order by n NULLS LAST, s desc NULLS FIRST, d nulls first";
+    QTest::newRow("window order") << "select row_number() over (order by f(n)) from t"
+                                  << "select row_number() over (order by f(n) NULLS LAST) from t";
+    QTest::newRow("empty string is null") << "select n from t where s = ''" << "select n from t where s = NULL";
+}
+
+void TestDialectTranslate::typedRewrite()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, sqlite);
+    Catalog catalog;
+    catalog.addColumn(QStringLiteral("t"), QStringLiteral("d"), ValueKind::Date);
+    catalog.addColumn(QStringLiteral("t"), QStringLiteral("n"), ValueKind::Number);
+    catalog.addColumn(QStringLiteral("t"), QStringLiteral("s"), ValueKind::Text);
+    const Translation t = translate(oracle, &catalog, {QStringLiteral("P")});
+    QCOMPARE(t.statements, QStringList{sqlite});
+}
+
+void TestDialectTranslate::resultColumnKinds()
+{
+    Catalog catalog;
+    catalog.addColumn(QStringLiteral("t"), QStringLiteral("d"), ValueKind::Date);
+    catalog.addColumn(QStringLiteral("t"), QStringLiteral("n"), ValueKind::Number);
+    const Translation t = translate(
+        QStringLiteral("select v.*, v.r - v.r days, sysdate from (select d - 1 r, n, to_char(d) s from kavro.t) v"),
+        &catalog);
+    QCOMPARE(t.columns, (std::vector<ValueKind>{ValueKind::Date, ValueKind::Number, ValueKind::Text,
+                                                ValueKind::Number, ValueKind::Date}));
 }
 
 QTEST_APPLESS_MAIN(TestDialectTranslate)

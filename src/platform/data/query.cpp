@@ -174,9 +174,11 @@ void Query::setParamDate(const QString& name, const QDateTime& v)
 {
     setParamValue(name, v.isValid() ? QVariant(v) : QVariant());
 }
+// A calendar day binds as that day, never as a local time (a day whose local
+// midnight a daylight-saving change skips would become 01:00).
 void Query::setParamDate(const QString& name, const QDate& v)
 {
-    setParamValue(name, v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant());
+    setParamValue(name, v.isValid() ? QVariant(v) : QVariant());
 }
 void Query::setParamString(const QString& name, const QString& v) { setParamValue(name, v); }
 void Query::setParamNull(const QString& name) { setParamValue(name, QVariant()); }

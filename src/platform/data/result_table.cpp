@@ -65,8 +65,7 @@ Cell ResultTable::cellOf(const QVariant& v, int col)
     case QMetaType::QDateTime:
         return v.toDateTime().isValid() ? Cell::ofDouble(dialect::toJulianDay(v.toDateTime())) : Cell{};
     case QMetaType::QDate:
-        return v.toDate().isValid() ? Cell::ofDouble(dialect::toJulianDay(QDateTime(v.toDate(), QTime(0, 0))))
-                                    : Cell{};
+        return v.toDate().isValid() ? Cell::ofDouble(dialect::toJulianDay(v.toDate())) : Cell{};
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return textCell(b.constData(), size_t(b.size()), Cell::Blob);

@@ -2,6 +2,7 @@
 // rewritten Oracle statements call.
 
 #include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/dialect/exact_decimal.h"
 #include "platform/data/dialect/to_char_core.h"
 
 #include <sqlite3.h>
@@ -70,28 +71,24 @@ std::string_view textOf(sqlite3_value* v)
     return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
-// A number's text as Oracle converts it implicitly: a REAL in the date range
-// is a date in the session's format, any other number its TM9 text.
+// A number's text as Oracle converts it implicitly: its TM9 text. A number is
+// never taken for a date; the rewrite sends dates to the date functions below.
 void appendImplicitText(Context& c, std::string& out, sqlite3_value* v)
 {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
         detail::appendTm9(out, static_cast<std::int64_t>(sqlite3_value_int64(v)));
-        return;
-    }
-    const double d = sqlite3_value_double(v);
-    if (detail::looksLikeDate(d))
-        detail::appendDate(out, d, c.dateFormat());
     else
-        detail::appendTm9(out, d, Mark(c.session->decimalChar).view());
+        detail::appendTm9(out, sqlite3_value_double(v), Mark(c.session->decimalChar).view());
 }
 
-// ORA_TEXT(x): the operand of ||, NULL taken as the empty text.
+// ORA_TEXT(x): an operand of || as text, NULL taken as the empty text.
 void oraText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL:
         sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
         return;
+    case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
         Context& c = context(ctx);
         c.buffer.clear();
@@ -104,8 +101,54 @@ void oraText(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
-// TO_CHAR(x) and TO_CHAR(x, fmt). Without a format an INTEGER is a number and
-// a REAL in the date range a date (dates are REAL Julian days).
+// Appends x as || sees it: numbers as their TM9 text, dates (isDate) in the
+// session's date format, NULL as nothing.
+void appendConcatOperand(Context& c, sqlite3_value* v, bool isDate)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        if (isDate)
+            detail::appendDate(c.buffer, sqlite3_value_double(v), c.dateFormat());
+        else
+            appendImplicitText(c, c.buffer, v);
+        return;
+    default:
+        c.buffer.append(textOf(v));
+    }
+}
+
+// ORA_CONCAT(a, b), ORA_CONCAT_DN(date, b), ORA_CONCAT_ND(a, date),
+// ORA_CONCAT_DD(date, date): Oracle's a || b. Oracle keeps '' as NULL, so
+// only an empty result is NULL (NULL || NULL), and 'x' || NULL is 'x'.
+template <bool LeftDate, bool RightDate>
+void oraConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Context& c = context(ctx);
+    c.buffer.clear();
+    appendConcatOperand(c, argv[0], LeftDate);
+    appendConcatOperand(c, argv[1], RightDate);
+    if (c.buffer.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultBuffer(ctx, c.buffer);
+}
+
+bool numericArgument(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlite3_value_numeric_type(v) == SQLITE_TEXT || sqlite3_value_type(v) == SQLITE_BLOB) {
+        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+        return false;
+    }
+    return true;
+}
+
+// TO_CHAR(x) and TO_CHAR(x, fmt) for numbers (and text, which TO_CHAR(x)
+// returns as it is). The rewrite calls ORA_TO_CHAR_DATE for a date, so a
+// value here is always formatted as a number: a date format model is an
+// invalid number format model, as in Oracle.
 void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
@@ -123,66 +166,175 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         resultBuffer(ctx, c.buffer);
         return;
     }
-    const std::string_view fmt = textOf(argv[1]);
-    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_TEXT) {
-        sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+    if (!numericArgument(ctx, argv[0]))
         return;
-    }
-    const double v = sqlite3_value_double(argv[0]);
-    if (detail::isDateFormat(fmt)) {
-        detail::appendDate(c.buffer, v, fmt);
-    } else if (!detail::appendNumber(c.buffer, v, fmt, Mark(c.session->decimalChar).view(),
-                                     Mark(c.session->groupChar).view())) {
+    const std::string_view fmt = textOf(argv[1]);
+    if (!detail::appendNumber(c.buffer, sqlite3_value_double(argv[0]), fmt, Mark(c.session->decimalChar).view(),
+                              Mark(c.session->groupChar).view())) {
         sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
         return;
     }
     resultBuffer(ctx, c.buffer);
 }
 
+// ORA_TO_CHAR_DATE(date[, fmt]): TO_CHAR of a value the rewrite knows to be a
+// date (a DATE column, date arithmetic, SYSDATE, a date parameter), whatever
+// its value: noon, midnight, any year. Without a format, the session's.
+void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArgument(ctx, argv[0]))
+        return;
+    Context& c = context(ctx);
+    c.buffer.clear();
+    detail::appendDate(c.buffer, sqlite3_value_double(argv[0]), argc == 2 ? textOf(argv[1]) : std::string_view(c.dateFormat()));
+    if (c.buffer.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultBuffer(ctx, c.buffer);
+}
+
+// ORA_ADD(a, b) and ORA_SUB(a, b): + and - of numbers, decimally exact as
+// Oracle's NUMBER; NULL when either is NULL; whole numbers stay integers.
+template <int Sign>
+void oraAddSub(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int ta = sqlite3_value_numeric_type(argv[0]);
+    const int tb = sqlite3_value_numeric_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArgument(ctx, argv[0]) || !numericArgument(ctx, argv[1]))
+        return;
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        sqlite3_int64 r = 0;
+        const bool overflow = Sign > 0 ? __builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
+                                       : __builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r);
+        if (!overflow) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    const double a = sqlite3_value_double(argv[0]);
+    const double b = sqlite3_value_double(argv[1]);
+    sqlite3_result_double(ctx, Sign > 0 ? detail::exactAdd(a, b) : detail::exactSubtract(a, b));
+}
+
+// SUM as an aggregate and a window function, decimally exact: the sum of
+// 10,1 and 10,2 equals that of 10,05 and 10,25, as NUMBER sums are in Oracle.
+// Whole numbers only give an integer, as SQLite's own sum does.
+// The sum of one group or frame in SQLite's zeroed aggregate memory, aligned
+// for its 128-bit integer (SQLite aligns to 8 bytes).
+detail::ExactSum* sumState(sqlite3_context* ctx, bool create)
+{
+    void* raw = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(detail::ExactSum) + 16) : 0);
+    if (!raw)
+        return nullptr;
+    const auto at = (reinterpret_cast<std::uintptr_t>(raw) + 15) & ~static_cast<std::uintptr_t>(15);
+    return reinterpret_cast<detail::ExactSum*>(at);
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = sumState(ctx, true);
+    if (!s)
+        return;
+    const int t = sqlite3_value_numeric_type(argv[0]);
+    if (t == SQLITE_NULL)
+        return;
+    if (t == SQLITE_INTEGER)
+        s->add(static_cast<std::int64_t>(sqlite3_value_int64(argv[0])));
+    else
+        s->add(sqlite3_value_double(argv[0]));
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = sumState(ctx, true);
+    if (!s)
+        return;
+    const int t = sqlite3_value_numeric_type(argv[0]);
+    if (t == SQLITE_NULL)
+        return;
+    if (t == SQLITE_INTEGER)
+        s->add(static_cast<std::int64_t>(sqlite3_value_int64(argv[0])), -1);
+    else
+        s->add(sqlite3_value_double(argv[0]), -1);
+}
+
+void sumResult(sqlite3_context* ctx)
+{
+    auto* s = sumState(ctx, false);
+    if (!s || s->rows() == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (s->integral())
+        sqlite3_result_int64(ctx, s->integerValue());
+    else
+        sqlite3_result_double(ctx, s->value());
+}
+
 bool isNumber(int type) { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
 
-// DECODE(expr, search1, result1, ..., [default]). NULL matches NULL. The first
-// non-null search decides how values compare: numbers numerically, text as
-// text. As in Oracle, a text first result makes a numeric result text.
+// DECODE(expr, search1, result1, ..., [default]). NULL matches NULL. As in
+// Oracle, expr and every search are converted to the type of the first search
+// before they are compared (numbers as their TM9 text when it is a text; a
+// text that is no number raises ORA-01722 when it is a number), and the value
+// returned is converted to the type of the first result (text when that is a
+// text or NULL).
+void appendAsText(Context& c, sqlite3_value* v)
+{
+    c.buffer.clear();
+    if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
+        appendImplicitText(c, c.buffer, v);
+    else
+        c.buffer.append(textOf(v));
+}
+
 void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc < 3) {
         sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
         return;
     }
+    Context& c = context(ctx);
     sqlite3_value* expr = argv[0];
-    const int exprType = sqlite3_value_type(expr);
-    int compareType = SQLITE_NULL;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int t = sqlite3_value_type(argv[i]);
-        if (t != SQLITE_NULL) {
-            compareType = isNumber(t) ? SQLITE_FLOAT : SQLITE_TEXT;
-            break;
-        }
+    const bool exprNull = sqlite3_value_type(expr) == SQLITE_NULL;
+    const int firstSearchType = sqlite3_value_type(argv[1]);
+    const bool numeric = isNumber(firstSearchType);
+
+    std::string exprText;
+    if (!exprNull && !numeric) {
+        appendAsText(c, expr);
+        exprText = c.buffer;
     }
-    int exprNumType = exprType;
-    if (compareType == SQLITE_FLOAT && exprType == SQLITE_TEXT)
-        exprNumType = sqlite3_value_numeric_type(expr);
+    if (!exprNull && numeric && !numericArgument(ctx, expr))
+        return;
 
     sqlite3_value* chosen = nullptr;
     for (int i = 1; i + 1 < argc && !chosen; i += 2) {
         sqlite3_value* search = argv[i];
-        const int searchType = sqlite3_value_type(search);
+        const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
         bool match = false;
-        if (searchType == SQLITE_NULL || exprType == SQLITE_NULL) {
-            match = searchType == SQLITE_NULL && exprType == SQLITE_NULL;
-        } else if (compareType == SQLITE_FLOAT) {
-            int st = searchType == SQLITE_TEXT ? sqlite3_value_numeric_type(search) : searchType;
-            if (isNumber(exprNumType) && isNumber(st)) {
-                if (exprNumType == SQLITE_INTEGER && st == SQLITE_INTEGER)
-                    match = sqlite3_value_int64(expr) == sqlite3_value_int64(search);
-                else
-                    match = sqlite3_value_double(expr) == sqlite3_value_double(search);
-            }
+        if (searchNull || exprNull) {
+            match = searchNull && exprNull;
+        } else if (numeric) {
+            if (!numericArgument(ctx, search))
+                return;
+            const int et = sqlite3_value_numeric_type(expr);
+            const int st = sqlite3_value_numeric_type(search);
+            if (et == SQLITE_INTEGER && st == SQLITE_INTEGER)
+                match = sqlite3_value_int64(expr) == sqlite3_value_int64(search);
+            else
+                match = sqlite3_value_double(expr) == sqlite3_value_double(search);
         } else {
-            const std::string_view a = textOf(expr);
-            const std::string_view b = textOf(search);
-            match = a == b;
+            appendAsText(c, search);
+            match = c.buffer == exprText;
         }
         if (match)
             chosen = argv[i + 1];
@@ -195,17 +347,23 @@ void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             return;
         }
     }
-    if (sqlite3_value_type(argv[2]) == SQLITE_TEXT && isNumber(sqlite3_value_type(chosen))) {
-        Context& c = context(ctx);
-        c.buffer.clear();
-        if (sqlite3_value_type(chosen) == SQLITE_INTEGER)
-            detail::appendTm9(c.buffer, static_cast<std::int64_t>(sqlite3_value_int64(chosen)));
-        else
-            detail::appendTm9(c.buffer, sqlite3_value_double(chosen), Mark(c.session->decimalChar).view());
+    const int chosenType = sqlite3_value_type(chosen);
+    const int firstResultType = sqlite3_value_type(argv[2]);
+    if (chosenType == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+    } else if ((firstResultType == SQLITE_TEXT || firstResultType == SQLITE_NULL) && isNumber(chosenType)) {
+        appendAsText(c, chosen);
         resultBuffer(ctx, c.buffer);
-        return;
+    } else if (isNumber(firstResultType) && chosenType == SQLITE_TEXT) {
+        if (!numericArgument(ctx, chosen))
+            return;
+        if (sqlite3_value_numeric_type(chosen) == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, sqlite3_value_int64(chosen));
+        else
+            sqlite3_result_double(ctx, sqlite3_value_double(chosen));
+    } else {
+        sqlite3_result_value(ctx, chosen);
     }
-    sqlite3_result_value(ctx, chosen);
 }
 
 void nvl(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -494,8 +652,16 @@ void install(sqlite3* db, Session* session)
         {"UPPER", 1, pure, changeCase<true>},
         {"LOWER", 1, pure, changeCase<false>},
         {"ORA_TEXT", 1, session_, oraText},
+        {"ORA_CONCAT", 2, session_, oraConcat<false, false>},
+        {"ORA_CONCAT_DN", 2, session_, oraConcat<true, false>},
+        {"ORA_CONCAT_ND", 2, session_, oraConcat<false, true>},
+        {"ORA_CONCAT_DD", 2, session_, oraConcat<true, true>},
+        {"ORA_ADD", 2, pure, oraAddSub<1>},
+        {"ORA_SUB", 2, pure, oraAddSub<-1>},
         {"TO_CHAR", 1, session_, toChar},
         {"TO_CHAR", 2, session_, toChar},
+        {"ORA_TO_CHAR_DATE", 1, session_, toCharDate},
+        {"ORA_TO_CHAR_DATE", 2, session_, toCharDate},
         {"SYSDATE", 0, session_, sysdate},
         {"USER", 0, session_, user},
         {"SET_NLS_PARAMETERS", 0, session_, setNlsParameters},
@@ -511,6 +677,12 @@ void install(sqlite3* db, Session* session)
         if (sqlite3_create_function_v2(db, d.name, d.args, d.flags, ctx, d.fn, nullptr, nullptr, nullptr)
             != SQLITE_OK)
             throw std::runtime_error(std::string("Oracle dialect set-up failed: ") + sqlite3_errmsg(db));
+
+    // SUM in decimal, over SQLite's binary one (an application function of
+    // the same name and argument count takes the built-in's place).
+    if (sqlite3_create_window_function(db, "SUM", 1, pure, ctx, sumStep, sumResult, sumResult, sumInverse, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(std::string("Oracle dialect set-up failed: ") + sqlite3_errmsg(db));
 
     // Key sets are private to each connection, as Oracle keeps a global
     // temporary table's rows per session; TEMP shadows a main table of the name.

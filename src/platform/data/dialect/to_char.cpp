@@ -92,12 +92,6 @@ bool startsWithCi(std::string_view s, std::size_t i, std::string_view word)
     return true;
 }
 
-void appendTwo(std::string& out, int v)
-{
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
-}
-
 void appendPadded(std::string& out, long long v, int width)
 {
     char buf[24];
@@ -160,6 +154,23 @@ void appendTm9(std::string& out, double v, std::string_view decimal)
     const Decimal r = toDecimal(v);
     if (r.n == 0) {
         out += '0';
+        return;
+    }
+    // Past 64 characters the text minimum switches to scientific notation:
+    // one digit, the decimal mark and 37 more (a NUMBER's 38 digits), E and
+    // the signed exponent.
+    const int plainSize = (r.negative ? 1 : 0)
+        + (r.point <= 0 ? 1 + (-r.point) + r.n : r.point >= r.n ? r.point : r.n + 1);
+    if (plainSize > 64) {
+        if (r.negative)
+            out += '-';
+        out += r.d[0];
+        out += decimal;
+        for (int k = 1; k < 38; ++k)
+            out += r.at(k);
+        char exponent[16];
+        std::snprintf(exponent, sizeof exponent, "E%c%02d", r.point - 1 < 0 ? '-' : '+', std::abs(r.point - 1));
+        out += exponent;
         return;
     }
     if (r.negative)
@@ -293,16 +304,6 @@ bool appendNumber(std::string& out, double v, std::string_view fmt, std::string_
     return true;
 }
 
-bool isDateFormat(std::string_view fmt)
-{
-    for (std::size_t i = 0; i + 1 < fmt.size(); ++i) {
-        for (std::string_view e : {"DD", "MM", "YY", "RR", "HH", "SS", "MON"})
-            if (startsWithCi(fmt, i, e))
-                return true;
-    }
-    return false;
-}
-
 void appendDate(std::string& out, double julianDay, std::string_view fmt)
 {
     if (!std::isfinite(julianDay) || std::fabs(julianDay) > 1e9)
@@ -323,6 +324,17 @@ void appendDate(std::string& out, double julianDay, std::string_view fmt)
     const int minute = static_cast<int>(msOfDay / 60000 % 60);
     const int second = static_cast<int>(msOfDay / 1000 % 60);
 
+    // FM toggles fill mode: names lose their padding to the longest name,
+    // numbers their leading zeros; a second FM turns padding back on.
+    bool fill = true;
+    auto number = [&](long long v, int width) {
+        if (fill)
+            appendPadded(out, v, width);
+        else
+            appendPadded(out, v, 1);
+    };
+    auto name = [&](std::string_view text, std::size_t at, int padTo) { appendName(out, text, fmt, at, fill ? padTo : 0); };
+
     std::size_t i = 0;
     while (i < fmt.size()) {
         if (fmt[i] == '"') {  // quoted literal text
@@ -330,49 +342,50 @@ void appendDate(std::string& out, double julianDay, std::string_view fmt)
             const std::size_t stop = end == std::string_view::npos ? fmt.size() : end;
             out.append(fmt.substr(i + 1, stop - i - 1));
             i = stop == fmt.size() ? stop : stop + 1;
+        } else if (startsWithCi(fmt, i, "FM")) {
+            fill = !fill;
+            i += 2;
         } else if (startsWithCi(fmt, i, "YYYY") || startsWithCi(fmt, i, "RRRR")) {
-            appendPadded(out, y, 4);
+            number(y, 4);
             i += 4;
         } else if (startsWithCi(fmt, i, "HH24")) {
-            appendTwo(out, hour);
+            number(hour, 2);
             i += 4;
         } else if (startsWithCi(fmt, i, "HH12")) {
-            appendTwo(out, hour % 12 == 0 ? 12 : hour % 12);
+            number(hour % 12 == 0 ? 12 : hour % 12, 2);
             i += 4;
         } else if (startsWithCi(fmt, i, "MONTH")) {
-            appendName(out, kMonths[m - 1], fmt, i, 9);
+            name(kMonths[m - 1], i, 9);
             i += 5;
         } else if (startsWithCi(fmt, i, "MON")) {
-            appendName(out, kMonths[m - 1].substr(0, 3), fmt, i, 0);
+            name(kMonths[m - 1].substr(0, 3), i, 0);
             i += 3;
         } else if (startsWithCi(fmt, i, "DAY")) {
-            appendName(out, kDays[date.dayOfWeek() - 1], fmt, i, 9);
+            name(kDays[date.dayOfWeek() - 1], i, 9);
             i += 3;
         } else if (startsWithCi(fmt, i, "YY") || startsWithCi(fmt, i, "RR")) {
-            appendTwo(out, ((y % 100) + 100) % 100);
+            number(((y % 100) + 100) % 100, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "MM")) {
-            appendTwo(out, m);
+            number(m, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "DD")) {
-            appendTwo(out, d);
+            number(d, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "DY")) {
-            appendName(out, kDays[date.dayOfWeek() - 1].substr(0, 3), fmt, i, 0);
+            name(kDays[date.dayOfWeek() - 1].substr(0, 3), i, 0);
             i += 2;
         } else if (startsWithCi(fmt, i, "HH")) {
-            appendTwo(out, hour % 12 == 0 ? 12 : hour % 12);
+            number(hour % 12 == 0 ? 12 : hour % 12, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "MI")) {
-            appendTwo(out, minute);
+            number(minute, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "SS")) {
-            appendTwo(out, second);
+            number(second, 2);
             i += 2;
         } else if (startsWithCi(fmt, i, "AM") || startsWithCi(fmt, i, "PM")) {
             out += hour < 12 ? "AM" : "PM";
-            i += 2;
-        } else if (startsWithCi(fmt, i, "FM")) {
             i += 2;
         } else {
             out += fmt[i];
@@ -423,6 +436,13 @@ double toJulianDay(const QDateTime& dt)
     return static_cast<double>(ms) / static_cast<double>(detail::kMsPerDay);
 }
 
+double toJulianDay(const QDate& day)
+{
+    if (!day.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(day.toJulianDay()) - 0.5;
+}
+
 QDateTime fromJulianDay(double julianDay)
 {
     if (!std::isfinite(julianDay) || std::fabs(julianDay) > 1e9)
@@ -434,7 +454,14 @@ QDateTime fromJulianDay(double julianDay)
         msOfDay += detail::kMsPerDay;
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay)));
+    const QDate date = QDate::fromJulianDay(day);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay));
+    QDateTime local(date, time);
+    // A wall-clock time the local zone skips (a daylight-saving change at
+    // midnight) is kept as it is, in UTC terms, rather than moved an hour on.
+    if (local.date() != date || local.time() != time)
+        return QDateTime(date, time, Qt::UTC);
+    return local;
 }
 
 } // namespace kavro::data::dialect

@@ -8,18 +8,11 @@
 
 namespace kavro::data::dialect::detail {
 
-// Dates as Julian day numbers in [kFirstDateJulianDay, kEndDateJulianDay)
-// (1900-01-01 to 2100-01-01) are what an argument-less TO_CHAR treats as a date.
-inline constexpr double kFirstDateJulianDay = 2415020.5;
-inline constexpr double kEndDateJulianDay = 2488069.5;
-
-inline bool looksLikeDate(double v) { return v >= kFirstDateJulianDay && v < kEndDateJulianDay; }
-
 // Appends the UTF-8 encoding of a UTF-16 code unit (BMP character).
 void appendUtf8(std::string& out, char16_t c);
 
 // Oracle's TM9 text of a number: shortest form, no trailing zeros, ".5" for
-// one half, `decimal` as the decimal mark.
+// one half, `decimal` as the decimal mark; scientific past 64 characters.
 void appendTm9(std::string& out, double v, std::string_view decimal);
 void appendTm9(std::string& out, std::int64_t v);
 
@@ -28,11 +21,8 @@ void appendTm9(std::string& out, std::int64_t v);
 bool appendNumber(std::string& out, double v, std::string_view fmt,
                   std::string_view decimal, std::string_view group);
 
-// TO_CHAR(date, fmt) for a Julian day number.
+// TO_CHAR(date, fmt) for a Julian day number. Whether a value is a date is
+// decided by its type, never by its value or the format.
 void appendDate(std::string& out, double julianDay, std::string_view fmt);
-
-// True when fmt holds a date element (DD, MM, YY, RR, HH, MI, SS, MON), so a
-// two-argument TO_CHAR formats its value as a date.
-bool isDateFormat(std::string_view fmt);
 
 } // namespace kavro::data::dialect::detail

@@ -2,7 +2,8 @@
 // quoted names and comments are copied as they stand.
 
 #include "platform/data/dialect/oracle_dialect.h"
-#include "platform/data/dialect/sql_tokens.h"
+#include "platform/data/dialect/statement.h"
+#include "platform/data/dialect/typed_rewrite.h"
 
 #include <algorithm>
 #include <set>
@@ -11,9 +12,7 @@
 namespace kavro::data::dialect {
 namespace {
 
-using detail::Token;
-using detail::TokenKind;
-using Tokens = std::vector<Token>;
+using namespace detail;
 
 bool isSchema(const Token& t)
 {
@@ -23,31 +22,10 @@ bool isSchema(const Token& t)
     return t.kind == TokenKind::Word && schemas.contains(t.text, Qt::CaseInsensitive);
 }
 
-// Words that can stand before "(" without naming a function.
-bool isKeyword(const Token& t)
-{
-    static const QStringList words = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ON", "AS", "BY", "WHEN", "THEN",
-        "ELSE", "CASE", "END", "VALUES", "SET", "IS", "LIKE", "BETWEEN", "DISTINCT", "ALL", "UNION",
-        "INTERSECT", "MINUS", "EXCEPT", "HAVING", "INTO", "OVER", "USING", "JOIN", "PARTITION", "ORDER",
-        "GROUP", "RETURNING", "WITH", "ANY", "SOME", "PRIOR", "ESCAPE", "INSERT", "UPDATE", "DELETE"};
-    return t.kind == TokenKind::Word && words.contains(t.text, Qt::CaseInsensitive);
-}
-
-bool isNamePart(const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName; }
 
 Token word(const QString& text) { return {TokenKind::Word, text}; }
 Token symbol(const QString& text) { return {TokenKind::Symbol, text}; }
 Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
-
-std::vector<int> significantIndexes(const Tokens& toks)
-{
-    std::vector<int> sig;
-    for (int i = 0; i < static_cast<int>(toks.size()); ++i)
-        if (toks[static_cast<std::size_t>(i)].significant())
-            sig.push_back(i);
-    return sig;
-}
 
 QString joinTokens(const Tokens& toks, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
@@ -70,63 +48,6 @@ QString functionName(const std::vector<const Token*>& parts)
     }
     return names.join(u'_');
 }
-
-// A statement's tokens with the positions of its significant ones.
-struct Statement {
-    Tokens toks;
-    std::vector<int> sig;
-
-    explicit Statement(Tokens t) : toks(std::move(t)), sig(significantIndexes(toks)) {}
-    int count() const { return static_cast<int>(sig.size()); }
-    const Token& at(int s) const { return toks[static_cast<std::size_t>(sig[static_cast<std::size_t>(s)])]; }
-    bool is(int s, const char* text) const { return s >= 0 && s < count() && at(s).is(QLatin1StringView(text)); }
-
-    int matchForward(int s) const
-    {
-        int depth = 0;
-        for (int k = s; k < count(); ++k) {
-            if (is(k, "("))
-                ++depth;
-            else if (is(k, ")") && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-    int matchBackward(int s) const
-    {
-        int depth = 0;
-        for (int k = s; k >= 0; --k) {
-            if (is(k, ")"))
-                ++depth;
-            else if (is(k, "(") && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-    int caseForward(int s) const
-    {
-        int depth = 0;
-        for (int k = s; k < count(); ++k) {
-            if (is(k, "CASE"))
-                ++depth;
-            else if (is(k, "END") && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-    int caseBackward(int s) const
-    {
-        int depth = 0;
-        for (int k = s; k >= 0; --k) {
-            if (is(k, "END"))
-                ++depth;
-            else if (is(k, "CASE") && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-};
-
 // Per paren depth, whether the tokens stand in a select list; used to give a
 // bare pseudo-column the column name Oracle would report for it.
 class ClauseTracker {
@@ -275,172 +196,6 @@ void addDeleteFrom(Tokens& toks)
     }
 }
 
-bool endsOperand(const Token& t)
-{
-    switch (t.kind) {
-    case TokenKind::QuotedName:
-    case TokenKind::String:
-    case TokenKind::Number:
-    case TokenKind::Parameter:
-        return true;
-    case TokenKind::Word:
-        return !isKeyword(t) || t.is(QLatin1StringView("END"));
-    case TokenKind::Symbol:
-        return t.is(QLatin1StringView(")"));
-    default:
-        return false;
-    }
-}
-
-// Start (significant index) of the primary that ends at s, or -1.
-int primaryStart(const Statement& st, int s)
-{
-    if (s < 0)
-        return -1;
-    const Token& t = st.at(s);
-    int start = -1;
-    if (t.is(QLatin1StringView(")"))) {
-        const int open = st.matchBackward(s);
-        if (open < 0)
-            return -1;
-        start = open;
-        if (open > 0 && st.at(open - 1).kind == TokenKind::Word && !isKeyword(st.at(open - 1))) {
-            start = open - 1;
-            while (start >= 2 && st.is(start - 1, ".") && isNamePart(st.at(start - 2)))
-                start -= 2;
-        } else if (open > 1 && st.is(open - 1, "OVER") && st.is(open - 2, ")")) {
-            start = primaryStart(st, open - 2);
-            if (start < 0)
-                return -1;
-        }
-    } else if (t.is(QLatin1StringView("END"))) {
-        start = st.caseBackward(s);
-        if (start < 0)
-            return -1;
-    } else if (isNamePart(t)) {
-        start = s;
-        while (start >= 2 && st.is(start - 1, ".") && isNamePart(st.at(start - 2)))
-            start -= 2;
-    } else if (t.kind == TokenKind::String || t.kind == TokenKind::Number || t.kind == TokenKind::Parameter) {
-        start = s;
-    } else {
-        return -1;
-    }
-    if (start >= 1 && (st.is(start - 1, "-") || st.is(start - 1, "+")) && (start < 2 || !endsOperand(st.at(start - 2))))
-        start -= 1;
-    return start;
-}
-
-// End (significant index) of the primary that starts at s, or -1.
-int primaryEnd(const Statement& st, int s)
-{
-    if (s >= st.count())
-        return -1;
-    if (st.is(s, "-") || st.is(s, "+"))
-        ++s;
-    if (s >= st.count())
-        return -1;
-    const Token& t = st.at(s);
-    if (t.is(QLatin1StringView("(")))
-        return st.matchForward(s);
-    if (t.is(QLatin1StringView("CASE")))
-        return st.caseForward(s);
-    if (isNamePart(t)) {
-        int end = s;
-        while (st.is(end + 1, ".") && end + 2 < st.count() && isNamePart(st.at(end + 2)))
-            end += 2;
-        if (st.is(end + 1, "(")) {
-            end = st.matchForward(end + 1);
-            if (end < 0)
-                return -1;
-            if (st.is(end + 1, "OVER") && st.is(end + 2, "("))
-                end = st.matchForward(end + 2);
-        }
-        return end;
-    }
-    if (t.kind == TokenKind::String || t.kind == TokenKind::Number || t.kind == TokenKind::Parameter)
-        return s;
-    return -1;
-}
-
-bool isArithmetic(const Statement& st, int s)
-{
-    return st.is(s, "+") || st.is(s, "-") || st.is(s, "*") || st.is(s, "/");
-}
-
-// Oracle gives || the precedence of binary + and -, SQLite binds it tighter
-// than any other operator. The left operand of || is therefore everything back
-// to a lower-precedence boundary when arithmetic stands in it (a - b || c is
-// (a - b) || c), and the right operand extends over * and / (a || b * c).
-int leftOperand(const Statement& st, int s)
-{
-    const int start = primaryStart(st, s);
-    if (start < 0)
-        return -1;
-    int chainStart = start;
-    bool arithmetic = false;
-    for (;;) {
-        const int op = chainStart - 1;
-        if (op < 1 || !(isArithmetic(st, op) || st.is(op, "||")) || !endsOperand(st.at(op - 1)))
-            break;
-        const int before = primaryStart(st, op - 1);
-        if (before < 0)
-            break;
-        arithmetic = arithmetic || isArithmetic(st, op);
-        chainStart = before;
-    }
-    return arithmetic ? chainStart : start;
-}
-
-int rightOperand(const Statement& st, int s)
-{
-    int end = primaryEnd(st, s);
-    while (end >= 0 && (st.is(end + 1, "*") || st.is(end + 1, "/"))) {
-        const int next = primaryEnd(st, end + 2);
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return end;
-}
-
-// Oracle's || takes NULL as the empty text: every operand that is not a
-// string literal goes through ORA_TEXT, which also keeps Oracle's grouping.
-QString emitWithConcat(const Tokens& toks)
-{
-    const Statement st(toks);
-    std::set<std::pair<int, int>> spans;
-    for (int s = 0; s < st.count(); ++s) {
-        if (!st.is(s, "||"))
-            continue;
-        const int ls = leftOperand(st, s - 1);
-        if (ls >= 0 && !(ls == s - 1 && st.at(ls).kind == TokenKind::String))
-            spans.insert({ls, s - 1});
-        const int re = rightOperand(st, s + 1);
-        if (re >= 0 && !(re == s + 1 && st.at(re).kind == TokenKind::String))
-            spans.insert({s + 1, re});
-    }
-    if (spans.empty())
-        return joinTokens(toks);
-
-    std::vector<QString> prefix(toks.size()), suffix(toks.size());
-    std::vector<std::pair<int, int>> ordered(spans.begin(), spans.end());
-    std::sort(ordered.begin(), ordered.end(), [](auto a, auto b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    });
-    for (auto [from, to] : ordered)
-        prefix[static_cast<std::size_t>(st.sig[static_cast<std::size_t>(from)])] += QStringLiteral("ORA_TEXT(");
-    std::sort(ordered.begin(), ordered.end(), [](auto a, auto b) {
-        return a.second != b.second ? a.second < b.second : a.first > b.first;
-    });
-    for (auto [from, to] : ordered)
-        suffix[static_cast<std::size_t>(st.sig[static_cast<std::size_t>(to)])] += u')';
-    QString out;
-    for (std::size_t i = 0; i < toks.size(); ++i)
-        out += prefix[i] + toks[i].text + suffix[i];
-    return out;
-}
-
 // A PL/SQL procedure call standing alone in a block: name[.name...][(args)].
 bool rewriteBareCall(Tokens& toks)
 {
@@ -532,14 +287,15 @@ void rewriteKeyTableExists(Tokens& toks)
     }
 }
 
-QString translateStatement(Tokens toks, bool inBlock)
+QString translateStatement(Tokens toks, bool inBlock, const Catalog* catalog, const QStringList& dateParameters,
+                           std::vector<ValueKind>* columns)
 {
     bool called = inBlock && rewriteBareCall(toks);
     Tokens named = rewriteNames(toks);
     rewriteKeyTableExists(named);
     if (!called)
         addDeleteFrom(named);
-    return emitWithConcat(named).trimmed();
+    return typedRewrite(named, catalog, dateParameters, columns).trimmed();
 }
 
 // SET ROLE role [IDENTIFIED BY password] -> a call of the role check. The
@@ -579,12 +335,12 @@ Translation translateSetRole(const Statement& st, const QString& original)
 
 } // namespace
 
-Translation translate(const QString& oracleSql)
+Translation translate(const QString& oracleSql, const Catalog* catalog, const QStringList& dateParameters)
 {
     Tokens toks = detail::tokenize(oracleSql);
     const Statement st(toks);
     if (st.count() == 0)
-        return {{oracleSql}, false, false};
+        return {{oracleSql}, false, false, {}};
 
     if (st.is(0, "SET") && st.is(1, "ROLE"))
         return translateSetRole(st, oracleSql);
@@ -606,7 +362,7 @@ Translation translate(const QString& oracleSql)
                 const bool empty = sig.empty()
                     || (sig.size() == 1 && piece[static_cast<std::size_t>(sig[0])].is(QLatin1StringView("NULL")));
                 if (!empty)
-                    result.statements << translateStatement(piece, true);
+                    result.statements << translateStatement(piece, true, catalog, dateParameters, &result.columns);
                 piece.clear();
             };
             for (std::size_t i = static_cast<std::size_t>(st.sig[0]) + 1; i < bodyEnd; ++i) {
@@ -629,7 +385,9 @@ Translation translate(const QString& oracleSql)
     while (last > 0 && st.is(last, ";"))
         --last;
     toks.resize(static_cast<std::size_t>(st.sig[static_cast<std::size_t>(last)]) + 1);
-    return {{translateStatement(std::move(toks), false)}, false, false};
+    Translation result;
+    result.statements << translateStatement(std::move(toks), false, catalog, dateParameters, &result.columns);
+    return result;
 }
 
 } // namespace kavro::data::dialect

@@ -74,7 +74,10 @@ void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
         return;
     }
     case QMetaType::QDate:
-        sqlite3_bind_double(st, i, dialect::toJulianDay(QDateTime(v.toDate(), QTime(0, 0))));
+        if (v.toDate().isValid())
+            sqlite3_bind_double(st, i, dialect::toJulianDay(v.toDate()));
+        else
+            sqlite3_bind_null(st, i);
         return;
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
@@ -83,14 +86,18 @@ void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
     default: {
         const QByteArray s = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        if (s.isEmpty())   // Oracle takes an empty text for NULL
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
         return;
     }
     }
 }
 
-void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules, ResultTable& out,
-                 const QString& statement, int busyTimeoutMs)
+void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules,
+                 const std::vector<dialect::ValueKind>& kinds, ResultTable& out, const QString& statement,
+                 int busyTimeoutMs)
 {
     const int nc = sqlite3_column_count(st);
     out.columns.resize(size_t(nc));
@@ -100,6 +107,10 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
         col.name = QString::fromUtf8(sqlite3_column_name(st, c)).toUpper();
         col.declaredType = QString::fromUtf8(sqlite3_column_decltype(st, c));
         col.source = parseDeclaredType(col.declaredType);
+        // An expression's type as the rewrite read it: a date stays a date
+        // (r.data_abate - 1), whatever its value.
+        if (col.source.type == dtUnknown && size_t(nc) == kinds.size() && kinds[size_t(c)] == dialect::ValueKind::Date)
+            col.source = {dtDateTime, 0, 0};
         col.type = col.source.type == dtUnknown
             ? dtUnknown
             : mapType(col.source.type, col.source.precision, col.source.scale, rules);
@@ -172,7 +183,11 @@ SqliteEngine::~SqliteEngine()
 
 int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
-    const dialect::Translation tr = translation(oracleSql);
+    QStringList dateParameters;
+    for (const QueryParam& p : params)
+        if (p.value.typeId() == QMetaType::QDate || p.value.typeId() == QMetaType::QDateTime)
+            dateParameters << p.name;
+    const dialect::Translation tr = translation(oracleSql, dateParameters);
     if (tr.statements.isEmpty())
         throw DataError(QStringLiteral("Query has no SQL text"));
     const int busyMs = m_connection.busyTimeout();
@@ -199,7 +214,7 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
                 bindSqliteValue(st, i, p.value);
             }
             if (fetch && s == count - 1) {
-                fetchSqlite(m_db, st, m_connection.typeMapping(), out, statement, busyMs);
+                fetchSqlite(m_db, st, m_connection.typeMapping(), tr.columns, out, statement, busyMs);
             } else {
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -227,14 +242,35 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
     return rowsAffected;
 }
 
-dialect::Translation SqliteEngine::translation(const QString& oracleSql)
+// The schema versions of main and temp in one number: it changes with any DDL.
+static int schemaVersion(sqlite3* db)
 {
-    auto it = m_translations.constFind(oracleSql);
+    int version = 0;
+    for (const char* sql : {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = version * 65599 + sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    return version;
+}
+
+dialect::Translation SqliteEngine::translation(const QString& oracleSql, const QStringList& dateParameters)
+{
+    // The rewrite reads column types from the catalog, which DDL makes stale.
+    const int version = schemaVersion(m_db);
+    if (version != m_catalogVersion) {
+        m_catalog = dialect::readCatalog(m_db);
+        m_catalogVersion = version;
+        m_translations.clear();
+    }
+    const QString key = dateParameters.isEmpty() ? oracleSql : oracleSql + u'\x1f' + dateParameters.join(u',');
+    auto it = m_translations.constFind(key);
     if (it != m_translations.constEnd())
         return *it;
     dialect::Translation t;
     try {
-        t = dialect::translate(oracleSql);
+        t = dialect::translate(oracleSql, &m_catalog, dateParameters);
     } catch (const DataError&) {
         throw;
     } catch (const std::exception& e) {
@@ -242,7 +278,7 @@ dialect::Translation SqliteEngine::translation(const QString& oracleSql)
     }
     if (m_translations.size() >= kCacheLimit)
         m_translations.clear();
-    m_translations.insert(oracleSql, t);
+    m_translations.insert(key, t);
     return t;
 }
 

@@ -23,9 +23,11 @@ public:
 
     int run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out) override;
 
-    // The dialect rewrite of an Oracle text (cached by text) and the prepared
-    // statement of a rewritten text (cached; reset after use).
-    dialect::Translation translation(const QString& oracleSql);
+    // The dialect rewrite of an Oracle text with the names of the parameters
+    // bound as dates (cached by both; read against the database's current
+    // catalog) and the prepared statement of a rewritten text (cached; reset
+    // after use).
+    dialect::Translation translation(const QString& oracleSql, const QStringList& dateParameters = {});
     sqlite3_stmt* preparedStatement(const QString& sql);
 
 private:
@@ -34,6 +36,8 @@ private:
     sqlite3* m_db;
     const Connection& m_connection;
     QHash<QString, dialect::Translation> m_translations;
+    dialect::Catalog m_catalog;
+    int m_catalogVersion = -1;   // schema version the catalog was read at
     QHash<QString, sqlite3_stmt*> m_statements;
 };
 
