@@ -34,9 +34,6 @@ void FormatsTest::formatsWithBrazilianSeparators_data()
     QTest::newRow("date time minutes after hours")
         << QVariant(QDateTime(QDate(2024, 3, 7), QTime(14, 5))) << "dd/mm/yyyy hh:mm" << "07/03/2024 14:05";
     QTest::newRow("QDate") << QVariant(QDate(2023, 12, 31)) << "dd/mm/yyyy" << "31/12/2023";
-    // SQLite: julianday('2024-03-07') = 2460376.5, julianday('2024-03-07 18:00') = 2460377.25.
-    QTest::newRow("julian day") << QVariant(2460376.5) << "dd/mm/yyyy" << "07/03/2024";
-    QTest::newRow("julian day with time") << QVariant(2460377.25) << "dd/mm/yyyy hh:mm" << "07/03/2024 18:00";
     QTest::newRow("day count since 1899") << QVariant(45358.5) << "dd/mm/yyyy hh:mm" << "07/03/2024 12:00";
     QTest::newRow("ISO text date") << QVariant(QStringLiteral("2024-03-07 08:30:00")) << "dd/mm/yyyy hh:mm"
                                    << "07/03/2024 08:30";

@@ -8,7 +8,6 @@ namespace kavro::report {
 
 namespace {
 
-constexpr double kJulianThreshold = 1000000.0;
 const QDate kDayZero(1899, 12, 30);
 
 bool isPlaceholder(QChar c)
@@ -32,19 +31,16 @@ QString groupDigits(const QString& digits, const QString& separator)
     return out;
 }
 
+// The module's date-time as a number: days since 30/12/1899, the time of day as
+// the fraction. Dates from the database arrive typed (QDateTime), so a number
+// is never taken for a Julian day however large it is.
 QDateTime fromDayCount(double v)
 {
-    QDate date;
-    double frac = 0;
-    if (v > kJulianThreshold) {
-        const double jd = std::floor(v + 0.5);
-        date = QDate::fromJulianDay(static_cast<qint64>(jd));
-        frac = v + 0.5 - jd;
-    } else {
-        const double day = std::floor(v);
-        date = kDayZero.addDays(static_cast<qint64>(day));
-        frac = v - day;
-    }
+    if (!std::isfinite(v))
+        return {};
+    const double day = std::floor(v);
+    QDate date = kDayZero.addDays(static_cast<qint64>(day));
+    const double frac = v - day;
     qint64 ms = std::llround(frac * 86400000.0);
     if (ms >= 86400000) {
         date = date.addDays(1);

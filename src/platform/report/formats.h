@@ -11,9 +11,9 @@ namespace kavro::report {
 //   numbers  "#,##0.000" -> 12.345,678   ",0" -> 1.234   "0.00"   "#,##0"
 //   dates    "dd/mm/yyyy", "dd/mm/yyyy hh:mm" (mm after hh is minutes; "nn"
 //            also means minutes), "hh:mm:ss"
-// A REAL date value is read as a Julian day number (the embedded database
-// stores dates so) when it is above 1,000,000, otherwise as days since
-// 30/12/1899. QDateTime and QDate are accepted as they are.
+// A number under a date format is the module's date-time: days since
+// 30/12/1899 (dates read from the database are typed and arrive as QDateTime).
+// QDateTime and QDate are accepted as they are.
 // An empty format prints the value's plain text (numbers with the locale's
 // decimal character, dates as dd/mm/yyyy[ hh:mm:ss]).
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale);

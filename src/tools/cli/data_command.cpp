@@ -57,7 +57,7 @@ int runData(const QStringList& argList)
         data.openRegistros(products[i]);
         out += i ? QStringLiteral(",\n") : QStringLiteral("\n");
         out += QStringLiteral("    {\"sequencial_produto\": %1, \"rows\": ").arg(jsonValue(products[i]))
-               + jsonRows(data.Q_Registros, QStringLiteral("    "), {QStringLiteral("REVISAO_REGISTRO")}) + QLatin1Char('}');
+               + jsonRows(data.Q_Registros, QStringLiteral("    ")) + QLatin1Char('}');
     }
     out += products.isEmpty() ? QStringLiteral("]\n}\n") : QStringLiteral("\n  ]\n}\n");
     if (timing)

@@ -6,7 +6,6 @@
 #include <QDateTime>
 
 #include <cmath>
-#include <vector>
 
 namespace kavro::cli {
 
@@ -38,8 +37,10 @@ QString jsonValue(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QStringLiteral("null");
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return jsonString(v.toDateTime().toString(Qt::ISODate));
+    case QMetaType::QDateTime: {   // the wall-clock value, without a zone
+        const QDateTime dt = v.toDateTime();
+        return jsonString(dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(QStringLiteral("HH:mm:ss")));
+    }
     case QMetaType::QDate:
         return jsonString(v.toDate().toString(Qt::ISODate));
     case QMetaType::Bool:
@@ -65,13 +66,10 @@ QString jsonValue(const QVariant& v)
     }
 }
 
-QString jsonRows(data::Query& q, const QString& indent, const QStringList& dateColumns)
+QString jsonRows(data::Query& q, const QString& indent)
 {
     QString out = QStringLiteral("[");
     const int n = q.fieldCount();
-    std::vector<bool> isDate(size_t(n), false);
-    for (int i = 0; i < n; ++i)
-        isDate[size_t(i)] = dateColumns.contains(q.field(i).name(), Qt::CaseInsensitive);
     bool firstRow = true;
     for (q.first(); !q.eof(); q.next()) {
         out += firstRow ? QStringLiteral("\n") : QStringLiteral(",\n");
@@ -82,10 +80,7 @@ QString jsonRows(data::Query& q, const QString& indent, const QStringList& dateC
             if (i)
                 out += QStringLiteral(", ");
             out += jsonString(f.name()) + QStringLiteral(": ");
-            if (isDate[size_t(i)] && !f.isNull())
-                out += jsonValue(f.asDateTime());
-            else
-                out += jsonValue(f.asVariant());
+            out += jsonValue(f.asVariant());
         }
         out += QLatin1Char('}');
     }

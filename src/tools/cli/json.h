@@ -16,8 +16,8 @@ QString jsonString(const QString& s);
 // null, number, string; date-times as ISO text.
 QString jsonValue(const QVariant& v);
 // Every row of an open query as an array of objects, columns in result order,
-// keys as the database returns the names; dateColumns are read as date-times
-// (an expression such as "date - 1" may come back as a bare day number).
-QString jsonRows(data::Query& q, const QString& indent, const QStringList& dateColumns = {});
+// keys as the database returns the names; a date column (by its type) as ISO
+// date-time text.
+QString jsonRows(data::Query& q, const QString& indent);
 
 } // namespace kavro::cli
