@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -441,6 +442,56 @@ private slots:
                 QVERIFY(!QFile::exists(pdf));
             }
         }
+#endif
+    }
+
+    // A carton printed at exactly 12:00:00 (a whole Julian day, kept as an
+    // integer by the DATE column) prints its production date as dd/mm/yy like
+    // its neighbours, in the PDF of kavro-r213 export.
+    void exportCommand_noonCartonPrintsItsDate()
+    {
+#ifndef KAVRO_R213_TOOL
+        QSKIP("the command-line tool is not part of this build");
+#else
+        if (!havePdfToText())
+            QSKIP("pdftotext is not installed");
+        const QString noonDb = dir_.filePath(QStringLiteral("noon.db"));
+        QFile::remove(noonDb);
+        QVERIFY(QFile::copy(dbPath_, noonDb));
+        {
+            kavro::data::Connection c;
+            c.params().setValue(QStringLiteral("Database"), noonDb);
+            c.open();
+            c.execSQL(QStringLiteral("update kavro_pcp.lote_entrada set data_impressa = julianday('2026-03-03 12:00:00') "
+                                     "where id_lote_entrada in (1, 90)"));
+        }
+        // Production-date cells of the export of a database, in page order.
+        const auto productionDates = [this](const QString& db, QString* text) {
+            const QString pdf = dir_.filePath(QStringLiteral("dates.pdf"));
+            QProcess tool;
+            tool.start(QStringLiteral(KAVRO_R213_TOOL),
+                       {QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--company"),
+                        QStringLiteral("1"), QStringLiteral("--destination"), QStringLiteral("2"), QStringLiteral("--user"),
+                        QStringLiteral("TESTER"), QStringLiteral("--date"), QStringLiteral("04/03/2026"),
+                        QStringLiteral("--pdf"), pdf});
+            if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+                return QStringList{QStringLiteral("export failed: ") + QString::fromUtf8(tool.readAllStandardError())};
+            QProcess toText;
+            toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            toText.waitForFinished(60000);
+            *text = QString::fromUtf8(toText.readAllStandardOutput());
+            QStringList dates;
+            static const QRegularExpression dd(QStringLiteral("(?<![\\d/])\\d\\d/\\d\\d/\\d\\d(?![\\d/])"));
+            for (auto it = dd.globalMatch(*text); it.hasNext();)
+                dates << it.next().captured();
+            return dates;
+        };
+        QString plainText, noonText;
+        const QStringList plain = productionDates(dbPath_, &plainText);
+        const QStringList noon = productionDates(noonDb, &noonText);
+        QVERIFY2(plain.size() >= 5 && plain.count(QStringLiteral("03/03/26")) == plain.size(), qPrintable(plain.join(u' ')));
+        QCOMPARE(noon, plain);
+        QVERIFY(!noonText.contains(QStringLiteral("2461103")));
 #endif
     }
 };
