@@ -344,6 +344,15 @@ void TestDialectSqlite::expressions_data()
     QTest::newRow("to_char date with format")
         << "TO_CHAR(julianday('2026-12-13 10:30:00'), 'DD/MM/YYYY HH24:MI')" << text("13/12/2026 10:30");
     QTest::newRow("date minus one day") << "julianday('2026-12-13') - 1 = julianday('2026-12-12')" << integer(1);
+    // NUMBER arithmetic is decimal: sums and differences that tie in decimal tie.
+    QTest::newRow("exact difference of sums") << "(10.1 + 10.2) - (10.05 + 10.25)" << QVariant(0.0);
+    QTest::newRow("exact sum") << "(select sum(v) from (select 10.1 v from dual union all select 10.2 from dual)) = 20.3"
+                               << integer(1);
+    QTest::newRow("union sees decimal ties")
+        << "(select count(*) from (select 10.1 + 10.2 x from dual union select 10.05 + 10.25 from dual))" << integer(1);
+    QTest::newRow("sum of integers stays an integer")
+        << "(select sum(v) from (select 9007199254740993 v from dual union all select 1 from dual))"
+        << integer(9007199254740994LL);
     QTest::newRow("like is case-sensitive") << "'abc' LIKE 'ABC'" << integer(0);
     QTest::newRow("like still matches") << "'abc' LIKE 'a%'" << integer(1);
     QTest::newRow("traceability code")

@@ -147,12 +147,10 @@ double ExactSum::value() const
     return m_overflow ? m_binary : toDouble(m_mantissa, m_scale);
 }
 
-std::int64_t ExactSum::integerValue() const
+bool ExactSum::integral() const
 {
-    if (m_overflow || m_scale != 0 || m_mantissa > std::numeric_limits<std::int64_t>::max()
-        || m_mantissa < std::numeric_limits<std::int64_t>::min())
-        return static_cast<std::int64_t>(m_binary);
-    return static_cast<std::int64_t>(m_mantissa);
+    return !m_real && !m_overflow && m_scale == 0 && m_mantissa <= std::numeric_limits<std::int64_t>::max()
+        && m_mantissa >= std::numeric_limits<std::int64_t>::min();
 }
 
 double exactAdd(double a, double b)

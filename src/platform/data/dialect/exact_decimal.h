@@ -21,9 +21,10 @@ public:
     void add(std::int64_t v, int sign = 1);
     // The double nearest the exact sum.
     double value() const;
-    // True while every value added was an integer (the sum stays one).
-    bool integral() const { return !m_real && !m_overflow && m_scale == 0; }
-    std::int64_t integerValue() const;
+    // True while every value added was an integer and the sum fits 64 bits
+    // (it stays an integer).
+    bool integral() const;
+    std::int64_t integerValue() const { return static_cast<std::int64_t>(m_mantissa); }
     // Values added minus values taken out (a window's frame); 0: the sum is NULL.
     std::int64_t rows() const { return m_rows; }
 
