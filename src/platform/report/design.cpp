@@ -61,6 +61,7 @@ public:
                 fail(QStringLiteral("o grupo '%1' não tem campo de quebra").arg(group.name));
             group.newPage = g.value(QLatin1String("newPage")).toBool(false);
             group.reprintHeader = g.value(QLatin1String("reprintHeader")).toBool(true);
+            group.outline = outline(g.value(QLatin1String("outline")), group.name);
             group.header = band(g.value(QLatin1String("header")), BandKind::GroupHeader);
             group.footer = band(g.value(QLatin1String("footer")), BandKind::GroupFooter);
             d->groups.push_back(std::move(group));
@@ -93,6 +94,23 @@ private:
         if (!c.isValid())
             fail(QStringLiteral("cor inválida '%1'").arg(v.toString()));
         return c;
+    }
+
+    // "outline": true, or { "text": "{FIELD} - {OTHER}" }; absent or false: no node.
+    static OutlineNode outline(const QJsonValue& v, const QString& owner)
+    {
+        OutlineNode n;
+        if (v.isUndefined() || v.isNull())
+            return n;
+        if (v.isBool()) {
+            n.create = v.toBool();
+        } else if (v.isObject()) {
+            n.create = v.toObject().value(QLatin1String("create")).toBool(true);
+            n.text = v.toObject().value(QLatin1String("text")).toString();
+        } else {
+            fail(QStringLiteral("o nó de índice de '%1' não é válido").arg(owner));
+        }
+        return n;
     }
 
     PageSetup page(const QJsonObject& o) const
@@ -222,6 +240,7 @@ private:
             e->childReport = report(child.toObject(), true);
             if (e->childReport->pipeline.isEmpty())
                 fail(QStringLiteral("o relatório filho de '%1' não tem pipeline").arg(e->name));
+            e->outline = outline(o.value(QLatin1String("outline")), e->name);
         }
         return e;
     }

@@ -24,6 +24,15 @@ enum class SystemVariableKind {
 };
 enum class BandKind { Title, PageHeader, Detail, PageFooter, Summary, GroupHeader, GroupFooter };
 
+// A group or sub-report that carries an outline node: the layout pass records
+// one entry (text, page) each time it starts. `text` may name fields of the
+// report's data as {FIELD}; empty, it is the group's break value (a
+// sub-report: the element's name).
+struct OutlineNode {
+    bool create = false;
+    QString text;
+};
+
 struct FontSpec {
     QString family = QStringLiteral("Arial");
     double sizePt = 10.0;
@@ -74,6 +83,7 @@ public:
 
     // Sub-report: its own child report on its own pipeline.
     std::shared_ptr<ReportDesign> childReport;
+    OutlineNode outline; // fields in its text read the parent report's pipeline
 
     // Run-time interface (inches, the report's units).
     void setVisible(bool v) { visible = v; }
@@ -121,6 +131,7 @@ struct Group {
     QString breakField; // a new group whenever this field's value changes
     bool newPage = false;
     bool reprintHeader = true; // reprint the header at the top of a continuation page
+    OutlineNode outline;       // fields in its text read the group's pipeline
     Band header;
     Band footer;
 };

@@ -6,11 +6,16 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kavro::report {
@@ -186,6 +191,80 @@ std::size_t Document::memoryUsed() const
     for (const QString& s : strings_)
         bytes += sizeof(QString) + static_cast<std::size_t>(s.capacity()) * sizeof(QChar);
     return bytes;
+}
+
+std::vector<QRectF> Document::textRangeBoxesMm(int index, std::size_t primitive, qsizetype from,
+                                               qsizetype length) const
+{
+    std::vector<QRectF> boxes;
+    if (index < 0 || index >= pageCount() || length <= 0)
+        return boxes;
+    const auto& page = pages_[static_cast<std::size_t>(index)];
+    if (primitive >= page.size() || page[primitive].kind != Primitive::Text)
+        return boxes;
+    const Primitive& p = page[primitive];
+    QString text = resolveText(p, index);
+    from = std::clamp<qsizetype>(from, 0, text.size());
+    length = std::min(length, text.size() - from);
+    if (length <= 0)
+        return boxes;
+    text.replace(u'\n', QChar::LineSeparator);
+
+    // Laid out at the PDF's resolution, where unhinted glyph advances are
+    // those the screen and the printer scale from.
+    constexpr int kDpi = 1200;
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(qRound(kDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(kDpi / 0.0254));
+        return img;
+    }();
+    const double toMm = 25.4 / kDpi;
+    const double boxW = p.w / toMm;
+    const double boxH = p.h / toMm;
+
+    QTextOption option;
+    switch (p.flags & Primitive::AlignMask) {
+    case Primitive::AlignCenter: option.setAlignment(Qt::AlignHCenter); break;
+    case Primitive::AlignRight: option.setAlignment(Qt::AlignRight); break;
+    default: option.setAlignment(Qt::AlignLeft); break;
+    }
+    if (p.flags & Primitive::NoClip)
+        option.setWrapMode(QTextOption::NoWrap);
+    else if (p.flags & Primitive::CharWrap)
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    else if (p.flags & Primitive::WordWrap)
+        option.setWrapMode(QTextOption::WordWrap);
+    else
+        option.setWrapMode(QTextOption::NoWrap);
+
+    const QFont& font = fonts_->font(p.style);
+    QTextLayout layout(text, font, &device);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font, &device).leading();
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(boxW);
+        height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    const double yOff = (p.flags & Primitive::VCenter) ? (boxH - height) / 2 : 0.0;
+    const qsizetype to = from + length;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qsizetype start = std::max<qsizetype>(from, line.textStart());
+        const qsizetype end = std::min<qsizetype>(to, line.textStart() + line.textLength());
+        if (start >= end)
+            continue;
+        const double x1 = line.cursorToX(int(start));
+        const double x2 = line.cursorToX(int(end));
+        boxes.emplace_back(p.x + std::min(x1, x2) * toMm, p.y + (yOff + line.y()) * toMm,
+                           std::abs(x2 - x1) * toMm, line.height() * toMm);
+    }
+    return boxes;
 }
 
 void Document::paintPage(int index, QPainter& painter) const

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,13 @@ struct PenStyle {
     float widthMm = 0;
 };
 
+// One node of the report's outline: a group or a records list, where it starts.
+struct OutlineEntry {
+    QString title;
+    int page = 0;  // 0-based
+    int level = 0; // 0: top level; a node follows its parent in the list
+};
+
 // A laid-out report: every page as a compact display list, fonts and pens
 // interned in tables and strings shared. Painting resolves the page count and
 // print time, so the same pages serve the screen, the printer and PDF.
@@ -78,8 +86,18 @@ public:
     // The primitives of a page, and the text one of them shows there.
     const std::vector<Primitive>& primitives(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
     QString text(const Primitive& p, int pageIndex) const { return resolveText(p, pageIndex); }
+    // The shared string table a text primitive's `text` indexes (a variable's
+    // entry is its format, not what the page shows).
+    const QStringList& strings() const { return strings_; }
+    // Boxes, in millimetres on the paper, covering characters [from, from +
+    // length) of the text primitive `primitive` of page `index`, laid out as
+    // paintPage lays the text out (one box per line the range touches).
+    std::vector<QRectF> textRangeBoxesMm(int index, std::size_t primitive, qsizetype from, qsizetype length) const;
     // Bytes held by the display lists and the string table.
     std::size_t memoryUsed() const;
+
+    // The outline nodes in the order the layout pass met them (page order).
+    const std::vector<OutlineEntry>& outline() const { return outline_; }
 
     // --- building (used by the layout pass) ---
     void setPage(QSizeF sizeMm, bool landscape, const QString& documentName);
@@ -89,6 +107,7 @@ public:
     std::uint16_t penId(std::uint32_t rgba, float widthMm);
     std::uint32_t stringId(const QString& s);
     void add(const Primitive& p) { pages_.back().push_back(p); }
+    void addOutlineEntry(OutlineEntry e) { outline_.push_back(std::move(e)); }
     void shrinkToFit();
 
 private:
@@ -102,6 +121,7 @@ private:
     QDateTime printDateTime_;
     QLocale locale_;
     std::vector<std::vector<Primitive>> pages_;
+    std::vector<OutlineEntry> outline_;
     std::vector<PenStyle> pens_;
     QStringList strings_;
     std::unique_ptr<Fonts> fonts_; // font specs, string index, paint-time caches

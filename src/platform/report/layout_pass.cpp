@@ -1,6 +1,7 @@
 #include "platform/report/layout_pass.h"
 
 #include "platform/report/document.h"
+#include "platform/report/formats.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
@@ -60,6 +61,7 @@ void LayoutPass::run()
     Pipeline* main = report_.pipeline(d.pipeline);
     if (!main)
         throw ReportError(QStringLiteral("O pipeline '%1' do relatório não foi ligado").arg(d.pipeline));
+    int outlinedGroups = 0;
     for (Group& g : d.groups) {
         Pipeline* gp = g.pipeline.isEmpty() ? main : report_.pipeline(g.pipeline);
         if (!gp)
@@ -67,7 +69,8 @@ void LayoutPass::run()
         if (gp->active() && !gp->hasField(g.breakField))
             throw ReportError(QStringLiteral("O campo de quebra '%1' do grupo '%2' não existe no pipeline")
                                   .arg(g.breakField, g.name));
-        groups_.push_back({&g, gp, {}, 0, false});
+        groups_.push_back({&g, gp, {}, 0, false, outlinedGroups});
+        outlinedGroups += g.outline.create ? 1 : 0;
     }
     limit_ = page_.heightMm - page_.marginBottomMm - (d.pageFooter ? d.pageFooter->heightMm : 0.0);
 
@@ -97,7 +100,15 @@ void LayoutPass::run()
                     pageBreak();
                 g.value = g.pipeline->field(g.group->breakField);
                 g.firstRow = g.pipeline->recNo();
+                const OutlineNode& node = g.group->outline;
+                QString title;
+                if (node.create)
+                    title = outlineText(node, *g.pipeline, formatValue(g.value, QString(), report_.locale()));
                 printBand(g.group->header);
+                // The node points at the page the header landed on (after
+                // the group's own page break or a break for lack of room).
+                if (node.create)
+                    doc_.addOutlineEntry({title, doc_.pageCount() - 1, g.outlineLevel});
                 g.open = true;
             }
             printBand(d.detail);
@@ -242,7 +253,7 @@ void LayoutPass::printDynamicBand(Band& band)
         // Re-resolve: a handler may have hidden the sub-report.
         if (const Element* s = subReportOf(band)) {
             y_ = top + s->topMm;
-            printChild(*s->childReport, y_);
+            printChild(*s, y_);
         } else {
             y_ = top + band.heightMm - below;
         }
@@ -251,9 +262,56 @@ void LayoutPass::printDynamicBand(Band& band)
     report_.fire(band.afterPrint);
 }
 
-void LayoutPass::printChild(ReportDesign& child, double startY)
+int LayoutPass::openOutlineLevels() const
 {
+    int n = 0;
+    for (const OpenGroup& g : groups_)
+        n += g.open && g.group->outline.create ? 1 : 0;
+    return n;
+}
+
+QString LayoutPass::outlineText(const OutlineNode& node, const Pipeline& data, const QString& fallback) const
+{
+    if (node.text.isEmpty())
+        return fallback;
+    // {FIELD} takes the field's plain text; any other brace is kept as written.
+    QString out;
+    const QString& t = node.text;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype open = t.indexOf(u'{', i);
+        const qsizetype close = open < 0 ? -1 : t.indexOf(u'}', open + 1);
+        if (close < 0) {
+            out += QStringView(t).mid(i);
+            break;
+        }
+        out += QStringView(t).mid(i, open - i);
+        const QString name = t.mid(open + 1, close - open - 1);
+        if (!data.hasField(name))
+            throw ReportError(QStringLiteral("O campo '%1' do índice '%2' não existe no pipeline").arg(name, node.text));
+        out += formatValue(data.field(name), QString(), report_.locale());
+        i = close + 1;
+    }
+    return out.simplified();
+}
+
+void LayoutPass::printChild(const Element& sub, double startY)
+{
+    ReportDesign& child = *sub.childReport;
     y_ = startY;
+    // The list's node points at the page of its first row, which a lack of
+    // room may move to the next page.
+    bool nodePending = sub.outline.create;
+    QString nodeTitle;
+    if (nodePending) {
+        Pipeline* parent = report_.pipeline(report_.design().pipeline);
+        nodeTitle = outlineText(sub.outline, *parent, sub.name);
+    }
+    auto addNode = [&] {
+        if (nodePending)
+            doc_.addOutlineEntry({nodeTitle, doc_.pageCount() - 1, openOutlineLevels()});
+        nodePending = false;
+    };
     if (child.title)
         printFixedBand(*child.title);
     Pipeline* p = report_.pipeline(child.pipeline);
@@ -272,9 +330,11 @@ void LayoutPass::printChild(ReportDesign& child, double startY)
                 if (p->eof())
                     break;
             }
+            addNode();
             printFixedBand(child.detail);
         } while (p->next());
     }
+    addNode();
     if (child.summary)
         printFixedBand(*child.summary);
 }

@@ -32,6 +32,7 @@ private:
         QVariant value;
         int firstRow = 0; // the group's opening row, which a reprinted header shows again
         bool open = false;
+        int outlineLevel = 0; // outlined groups outside this one
     };
 
     void startPage();
@@ -41,7 +42,9 @@ private:
     void printFixedBand(Band& band);
     void printDynamicBand(Band& band);
     void printBand(Band& band);
-    void printChild(ReportDesign& child, double startY);
+    void printChild(const Element& sub, double startY);
+    QString outlineText(const OutlineNode& node, const Pipeline& data, const QString& fallback) const;
+    int openOutlineLevels() const;
     void record(const Band& band, double top, double height);
     void recordElement(const Element& e, double top, double bandHeight);
     void printGroupFooters(int fromLevel, Pipeline& main, int lastRow);

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kavro::report {
 
 class Document;
 
-// Writes every page of a laid-out document to a PDF file, fonts embedded.
-// The file is written under a temporary name in the target folder and renamed
-// at the end, so a failure leaves no partial file. Throws ReportError with a
-// clear message when the target cannot be written.
-void writePdf(const Document& document, const QString& path);
+// Told after each page written (pages done, page count); returning false stops
+// the writing.
+using PdfProgress = std::function<bool(int done, int total)>;
+
+// Writes every page of a laid-out document to a PDF file, fonts embedded, with
+// the document's outline as the PDF's bookmarks. The file is written under a
+// temporary name in the target folder and renamed at the end, so a failure or
+// a stop leaves no partial file (and an existing file under the target's name
+// untouched). Throws ReportError with a clear message when the target cannot
+// be written. Returns false when `progress` stopped it.
+bool writePdf(const Document& document, const QString& path, const PdfProgress& progress = {});
 
 } // namespace kavro::report

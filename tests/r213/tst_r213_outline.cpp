@@ -1,0 +1,171 @@
+// The R213 report's outline, bookmarks and text search on a demo database large
+// enough to hold hundreds of product groups (--scale 2: about 350 pages).
+
+#include "platform/data/connection.h"
+#include "platform/report/document.h"
+#include "platform/report/text_search.h"
+#include "reports/pre_embarque/pre_embarque_data.h"
+#include "reports/pre_embarque/pre_embarque_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using kavro::pre_embarque::Filtro;
+using kavro::pre_embarque::PreEmbarqueData;
+using kavro::pre_embarque::PreEmbarqueReport;
+
+namespace {
+
+struct Node {
+    QString title;
+    int page;
+    bool operator==(const Node&) const = default;
+};
+
+char* toString(const Node& n)
+{
+    return QTest::toString(QStringLiteral("%1 @%2").arg(n.title).arg(n.page));
+}
+
+QByteArray runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KAVRO_R213_TOOL), args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        qFatal("kavro-r213 %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+class R213OutlineTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString pdfPath_;
+    std::unique_ptr<kavro::data::Connection> connection_;
+    std::unique_ptr<PreEmbarqueData> data_;
+    std::unique_ptr<PreEmbarqueReport> report_;
+    std::shared_ptr<kavro::report::Document> doc_;
+    QList<QPair<QString, QString>> groups_; // code and description of each group, in report order
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        const QString db = dir_.filePath(QStringLiteral("scale2.db"));
+        runTool({QStringLiteral("demo-db"), db, QStringLiteral("--scale"), QStringLiteral("2")});
+        pdfPath_ = dir_.filePath(QStringLiteral("export.pdf"));
+        runTool({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--company"), QStringLiteral("1"),
+                 QStringLiteral("--date"), QStringLiteral("04/03/2026"), QStringLiteral("--destination"),
+                 QStringLiteral("2"), QStringLiteral("--pdf"), pdfPath_});
+
+        connection_ = std::make_unique<kavro::data::Connection>();
+        connection_->params().setValue(QStringLiteral("Database"), db);
+        connection_->params().setValue(QStringLiteral("User_Name"), QStringLiteral("KAVRO_DEMO"));
+        connection_->open();
+        connection_->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+        data_ = std::make_unique<PreEmbarqueData>(connection_.get());
+        data_->run(Filtro{1, QDate(2026, 3, 4), 2, 0});
+        // The groups as the data gives them: a new one at each change of AGRUPAMENTO.
+        auto& q = data_->Q_Relatorio;
+        QVariant last;
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.fieldByName(QStringLiteral("AGRUPAMENTO")).asVariant() != last)
+                groups_.append({q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(),
+                                q.fieldByName(QStringLiteral("DESCRICAO_PRODUTO")).asString()});
+            last = q.fieldByName(QStringLiteral("AGRUPAMENTO")).asVariant();
+        }
+        report_ = std::make_unique<PreEmbarqueReport>(data_->Q_Relatorio, data_->Q_Registros);
+        report_->oldTipo.clear();
+        doc_ = report_->run();
+        QVERIFY2(groups_.size() > 300, "scale 2 ships hundreds of products");
+    }
+
+    // One node per product group, "code - description", at the page where the
+    // group starts, in page order.
+    void outlineListsEveryProductGroupAtItsFirstPage()
+    {
+        const auto& outline = doc_->outline();
+        QCOMPARE(int(outline.size()), groups_.size());
+        int previous = -1;
+        for (int i = 0; i < groups_.size(); ++i) {
+            const auto& e = outline[std::size_t(i)];
+            QCOMPARE(e.title, groups_[i].first + QStringLiteral(" - ") + groups_[i].second);
+            QCOMPARE(e.level, 0);
+            QVERIFY(e.page > previous);
+            const QStringList here = doc_->pageTexts(e.page);
+            QVERIFY2(here.contains(groups_[i].first) && here.contains(groups_[i].second), qPrintable(e.title));
+            if (e.page > 0)
+                QVERIFY2(!doc_->pageTexts(e.page - 1).contains(groups_[i].second), qPrintable(e.title));
+            previous = e.page;
+        }
+    }
+
+    // The export command's PDF carries the same outline as bookmarks.
+    void exportedPdfBookmarksEqualTheOutline()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QSKIP("qpdf not installed");
+        QProcess p;
+        p.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdfPath_});
+        QVERIFY(p.waitForFinished(120000));
+        QList<Node> bookmarks;
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray()) {
+            const QJsonObject o = v.toObject();
+            QVERIFY(o.value(QStringLiteral("kids")).toArray().isEmpty());
+            bookmarks.append({o.value(QStringLiteral("title")).toString(),
+                              o.value(QStringLiteral("destpageposfrom1")).toInt() - 1});
+        }
+        QList<Node> outline;
+        for (const auto& e : doc_->outline())
+            outline.append({e.title, e.page});
+        QCOMPARE(bookmarks, outline);
+    }
+
+    // Searching traceability codes finds exactly the pages whose text, as
+    // pdftotext reads the exported PDF, holds them.
+    void searchFindsThePagesPdftotextShows()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdfPath_, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(120000));
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (pages.size() == doc_->pageCount() + 1 && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        QCOMPARE(pages.size(), doc_->pageCount());
+
+        // Codes from one page in the middle: a lot's code ("1234-260209") and a
+        // production batch's ("1234-260228-02").
+        static const QRegularExpression code(QStringLiteral("^\\d{4}-\\d{6}(-\\d{2})?$"));
+        QStringList codes;
+        for (const QString& t : doc_->pageTexts(doc_->pageCount() / 2))
+            if (code.match(t).hasMatch() && !codes.contains(t))
+                codes.append(t);
+        QVERIFY(codes.size() >= 2);
+        kavro::report::TextSearch search(doc_);
+        for (const QString& c : codes) {
+            std::vector<int> expected;
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages[i].contains(c))
+                    expected.push_back(i);
+            QVERIFY(!expected.empty());
+            QCOMPARE(search.pagesContaining(c), expected);
+        }
+    }
+};
+
+QTEST_MAIN(R213OutlineTest)
+#include "tst_r213_outline.moc"
