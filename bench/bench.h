@@ -134,6 +134,9 @@ private:
 void writeCompanyDatabase(const QString& source, const QString& target, std::int64_t company,
                           int marketProducts = -1);
 
+// Outline nodes, PDF bookmarks and text search on the report (outline_search.cpp).
+QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
+
 // Row counts that describe a database's size.
 QJsonObject describeDatabase(const QString& dbPath);
 

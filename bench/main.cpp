@@ -16,6 +16,8 @@
 //       a warm-up: time to the first painted page and to the last page, and
 //       the headless layout of the same report; "run" does this for the last
 //       (largest) database
+//   kavro-bench outline-search --db DB [--reps N] --work DIR --result FILE
+//       outline, bookmarks and search on the report (bench/outline_search.cpp)
 
 #include "bench/bench.h"
 
@@ -373,7 +375,14 @@ int dispatch(const QStringList& argv)
                           args.required(QStringLiteral("pdf"))));
         return 0;
     }
-    throw std::runtime_error("usage: kavro-bench run|company-db|memory|measure|preview ... (see bench/run.sh)");
+    if (command == QLatin1String("outline-search")) {
+        writeJson(args.required(QStringLiteral("result")),
+                  measureOutlineSearch(args.required(QStringLiteral("db")), filter,
+                                       args.integer(QStringLiteral("reps"), 5), args.required(QStringLiteral("work"))));
+        return 0;
+    }
+    throw std::runtime_error(
+        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search ... (see bench/run.sh)");
 }
 
 } // namespace
