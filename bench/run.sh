@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev libqpdf-dev qpdf poppler-utils
           fonts-liberation2 fontconfig)
 missing=()
 for p in "${packages[@]}"; do
@@ -51,3 +51,8 @@ fi
 
 "$bench" run --reps "${BENCH_REPS:-5}" --work "$data/runs" --out "$root/bench/results.json" \
   "$data/plant-2.db" "$data/demo-2.db" "$data/demo-10.db" | tee "$data/results.md"
+
+# Outline nodes, PDF bookmarks and text search on the largest report.
+"$bench" outline-search --db "$data/demo-10.db" --reps "${BENCH_REPS:-5}" --work "$data/runs" \
+  --result "$root/bench/results-outline-search.json"
+cat "$root/bench/results-outline-search.json"

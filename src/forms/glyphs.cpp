@@ -87,6 +87,38 @@ QIcon PrinterGlyph()
     });
 }
 
+QIcon PdfGlyph()
+{
+    return glyph(QSize(16, 16), [](QPainter& p, bool greyed) {
+        p.setPen(tone(Qt::black, greyed));
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygon({{2, 0}, {10, 0}, {14, 4}, {14, 15}, {2, 15}})); // sheet
+        p.drawPolyline(QPolygon({{10, 0}, {10, 4}, {14, 4}}));                  // folded corner
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone(QColor(0xC0, 0x00, 0x00), greyed));
+        p.drawRect(0, 7, 13, 5);                                                // band
+        p.setPen(Qt::white);
+        for (const int x : {2, 6, 10})                                          // its lettering
+            p.drawLine(x, 9, x + 1, 9);
+        p.setPen(tone(QColor(0x80, 0x80, 0x80), greyed));
+        p.drawLine(4, 3, 8, 3);                                                 // text lines
+        p.drawLine(4, 13, 11, 13);
+    });
+}
+
+QIcon IndexGlyph()
+{
+    return glyph(QSize(16, 16), [](QPainter& p, bool greyed) {
+        const QColor bullet = tone(QColor(0x00, 0x00, 0x80), greyed);
+        const QColor line = tone(Qt::black, greyed);
+        const struct { int y, indent; } rows[] = {{1, 0}, {5, 4}, {9, 4}, {13, 0}};
+        for (const auto& r : rows) {
+            p.fillRect(1 + r.indent, r.y, 2, 2, bullet);
+            p.fillRect(5 + r.indent, r.y, 10 - r.indent, 2, line);
+        }
+    });
+}
+
 QIcon FirstPageGlyph() { return triangleGlyph(true, true); }
 QIcon PriorPageGlyph() { return triangleGlyph(true, false); }
 QIcon NextPageGlyph() { return triangleGlyph(false, false); }

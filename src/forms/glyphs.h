@@ -11,5 +11,7 @@ QIcon FirstPageGlyph(); // bar, then a left-pointing triangle, 16 x 15
 QIcon PriorPageGlyph(); // left-pointing triangle
 QIcon NextPageGlyph();  // right-pointing triangle
 QIcon LastPageGlyph();  // right-pointing triangle, then bar
+QIcon PdfGlyph();       // a sheet with a folded corner and a red band, 16 x 16
+QIcon IndexGlyph();     // a list of entries, some indented, 16 x 16
 
 } // namespace kavro::forms

@@ -3,22 +3,34 @@
 #include "controls/num_edit.h"
 #include "forms/glyphs.h"
 #include "forms/tool_divider.h"
+#include "platform/report/document.h"
+#include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
+#include "platform/report/text_search.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -119,6 +131,17 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const Q
     return a;
 }
 
+// An item placed before another one of the menu.
+QAction* menuItemBefore(QMenu* menu, QAction* before, const QString& name, const QString& text,
+                        const QKeySequence& shortcut)
+{
+    auto* a = new QAction(text, menu);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    menu->insertAction(before, a);
+    return a;
+}
+
 } // namespace
 
 TCF_Preview7::TCF_Preview7(QWidget* parent)
@@ -187,7 +210,50 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     for (const ZoomItem& item : kZoomItems)
         AdrockComboBox1->addItem(QString::fromUtf16(item.text));
 
-    ppViewer1 = new kavro::report::ReportViewer(this);
+    // Search: a group of its own after zoom, with its field, previous and
+    // next, and where it stands ("n de m").
+    ToolButton8 = new TToolDivider(ToolBar1);
+    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
+    ToolButton8->setGeometry(681, 0, 8, 50);
+    Panel5 = groupPanel(ToolBar1, QStringLiteral("Panel5"), QRect(689, 0, 270, 49));
+    Label4 = caption(Panel5, QStringLiteral("Label4"), QStringLiteral("Pesquisa"), {110, 2}, kNavy);
+    E_Pesquisa = new QLineEdit(Panel5);
+    E_Pesquisa->setObjectName(QStringLiteral("E_Pesquisa"));
+    E_Pesquisa->setGeometry(7, 21, 118, 22);
+    E_Pesquisa->setToolTip(QStringLiteral("Texto a pesquisar nas páginas (Ctrl+F); Enter ou F3: próxima página com o texto"));
+    SpeedButton7 = navButton(Panel5, QStringLiteral("SpeedButton7"), 128,
+                             QStringLiteral("Página anterior com o texto (Shift+F3)"), PriorPageGlyph());
+    SpeedButton8 = navButton(Panel5, QStringLiteral("SpeedButton8"), 155,
+                             QStringLiteral("Próxima página com o texto (F3)"), NextPageGlyph());
+    L_Pesquisa = new QLabel(Panel5);
+    L_Pesquisa->setObjectName(QStringLiteral("L_Pesquisa"));
+    L_Pesquisa->setGeometry(184, 25, 82, 16);
+
+    B_SalvaPDF = toolbarButton(ToolBar1, QStringLiteral("B_SalvaPDF"), 959, QStringLiteral("Salva &PDF"),
+                               QStringLiteral("Salvar o relatório em PDF"), PdfGlyph());
+    B_SalvaPDF->setIconSize(QSize(16, 16));
+    B_Indice = toolbarButton(ToolBar1, QStringLiteral("B_Indice"), 1024, QStringLiteral("Í&ndice"),
+                             QStringLiteral("Mostrar ou ocultar o índice do relatório"), IndexGlyph());
+    B_Indice->setIconSize(QSize(16, 16));
+    B_Indice->setCheckable(true);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    TV_Indice = new QTreeWidget(Splitter1);
+    TV_Indice->setObjectName(QStringLiteral("TV_Indice"));
+    TV_Indice->setColumnCount(2);
+    TV_Indice->setHeaderLabels({QStringLiteral("Índice"), QStringLiteral("Página")});
+    TV_Indice->setRootIsDecorated(false);
+    TV_Indice->setUniformRowHeights(true);
+    TV_Indice->setAllColumnsShowFocus(true);
+    TV_Indice->header()->setStretchLastSection(false);
+    TV_Indice->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    TV_Indice->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    TV_Indice->header()->resizeSection(1, TV_Indice->fontMetrics().horizontalAdvance(QStringLiteral("Página")) + 16);
+    TV_Indice->hide();
+
+    ppViewer1 = new kavro::report::ReportViewer(Splitter1);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
@@ -206,10 +272,17 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
-    layout->addWidget(ppViewer1, 1);
+    Splitter1->addWidget(TV_Indice);
+    Splitter1->addWidget(ppViewer1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({300, 900});
+    layout->addWidget(Splitter1, 1);
     layout->addWidget(Panel1);
 
     setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, E_Pesquisa);
+    setTabOrder(E_Pesquisa, TV_Indice);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -221,6 +294,18 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     Zoom1 = menuItem(PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     N3 = PopupMenu1->addSeparator();
     Sair1 = menuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    SalvaPDF1 = menuItemBefore(PopupMenu1, N1, QStringLiteral("SalvaPDF1"), QStringLiteral("Salva PDF ..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_S));
+    Pesquisa1 = menuItemBefore(PopupMenu1, N3, QStringLiteral("Pesquisa1"), QStringLiteral("Pesquisa ..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_F));
+    ProximaOcorrencia1 = menuItemBefore(PopupMenu1, N3, QStringLiteral("ProximaOcorrencia1"),
+                                        QStringLiteral("Próxima página com o texto"), QKeySequence(Qt::Key_F3));
+    OcorrenciaAnterior1 = menuItemBefore(PopupMenu1, N3, QStringLiteral("OcorrenciaAnterior1"),
+                                         QStringLiteral("Página anterior com o texto"),
+                                         QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    Indice1 = menuItemBefore(PopupMenu1, N3, QStringLiteral("Indice1"), QStringLiteral("Índice"),
+                             QKeySequence(Qt::CTRL | Qt::Key_I));
+    Indice1->setCheckable(true);
     // Attached to the window: the shortcuts act wherever the focus is inside it.
     addActions(PopupMenu1->actions());
 
@@ -249,15 +334,47 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     connect(Zoom1, &QAction::triggered, this, [this] { guarded(this, [this] { Zoom1Click(Zoom1); }); });
     connect(Sair1, &QAction::triggered, this, [this] { guarded(this, [this] { Sair1Click(Sair1); }); });
 
-    // Printing waits for the whole report.
-    connect(ppViewer1, &kavro::report::ReportViewer::generationStarted, this, [this] {
-        B_Imprime->setEnabled(false);
-        Imprime1->setEnabled(false);
-    });
+    // Printing and saving wait for the whole report.
+    connect(ppViewer1, &kavro::report::ReportViewer::generationStarted, this, [this] { SetOutputEnabled(false); });
     connect(ppViewer1, &kavro::report::ReportViewer::generationFinished, this, [this] {
-        B_Imprime->setEnabled(true);
-        Imprime1->setEnabled(true);
+        SetOutputEnabled(true);
+        guarded(this, [this] { SyncIndice(); });
     });
+
+    B_SalvaPDF->OnClick = Bind(this, &TCF_Preview7::B_SalvaPDFClick);
+    B_Indice->OnClick = Bind(this, &TCF_Preview7::B_IndiceClick);
+    SpeedButton7->OnClick = Bind(this, &TCF_Preview7::SpeedButton7Click);
+    SpeedButton8->OnClick = Bind(this, &TCF_Preview7::SpeedButton8Click);
+    connect(E_Pesquisa, &QLineEdit::returnPressed, this,
+            [this] { guarded(this, [this] { E_PesquisaEnter(E_Pesquisa); }); });
+    connect(E_Pesquisa, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.trimmed().isEmpty()) {
+            searchedText_.clear();
+            ppViewer1->setHighlightText({});
+            L_Pesquisa->clear();
+        }
+    });
+    connect(TV_Indice, &QTreeWidget::currentItemChanged, this,
+            [this] { guarded(this, [this] { TV_IndiceClick(TV_Indice); }); });
+    connect(TV_Indice, &QTreeWidget::itemClicked, this,
+            [this] { guarded(this, [this] { TV_IndiceClick(TV_Indice); }); });
+    connect(SalvaPDF1, &QAction::triggered, this, [this] { guarded(this, [this] { SalvaPDF1Click(SalvaPDF1); }); });
+    connect(Pesquisa1, &QAction::triggered, this, [this] { guarded(this, [this] { Pesquisa1Click(Pesquisa1); }); });
+    connect(ProximaOcorrencia1, &QAction::triggered, this,
+            [this] { guarded(this, [this] { ProximaOcorrencia1Click(ProximaOcorrencia1); }); });
+    connect(OcorrenciaAnterior1, &QAction::triggered, this,
+            [this] { guarded(this, [this] { OcorrenciaAnterior1Click(OcorrenciaAnterior1); }); });
+    connect(Indice1, &QAction::triggered, this, [this] { guarded(this, [this] { Indice1Click(Indice1); }); });
+    // The index grows with the pages and follows the page shown.
+    connect(ppViewer1, &kavro::report::ReportViewer::pagesAdded, this,
+            [this] { guarded(this, [this] { SyncIndice(); }); });
+    connect(ppViewer1, &kavro::report::ReportViewer::pageChanged, this, [this] {
+        guarded(this, [this] {
+            SyncIndice();
+            FollowPage();
+        });
+    });
+    SaveDialogs = std::make_shared<StandardSavePdfDialog>();
 }
 
 TCF_Preview7::~TCF_Preview7() = default;
@@ -427,6 +544,186 @@ void TCF_Preview7::Imprime1Click(QObject*) { B_Imprime->Click(); }
 void TCF_Preview7::Irparapgina1Click(QObject*) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TCF_Preview7::Zoom1Click(QObject*) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
 void TCF_Preview7::Sair1Click(QObject*) { B_Sair->Click(); }
+
+void TCF_Preview7::SetOutputEnabled(bool enabled)
+{
+    B_Imprime->setEnabled(enabled);
+    Imprime1->setEnabled(enabled);
+    B_SalvaPDF->setEnabled(enabled);
+    SalvaPDF1->setEnabled(enabled);
+}
+
+void TCF_Preview7::B_SalvaPDFClick(QObject*)
+{
+    const std::shared_ptr<kavro::report::Document> doc = ppViewer1->document();
+    if (!doc || doc->pageCount() == 0 || !doc->finished() || ppViewer1->generating())
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested =
+        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(doc->documentName() + QStringLiteral(".pdf"));
+    const QString path = withPdfSuffix(SaveDialogs->askFileName(this, suggested));
+    if (path.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    // The same pages the screen shows, written as the export writes them.
+    QElapsedTimer shown;
+    shown.start();
+    kavro::report::writePdf(*doc, path, [this, &shown](int done, int total) {
+        if (shown.elapsed() >= 100) {
+            L_Status->setText(QStringLiteral("Gravando o PDF: página %1 de %2 ...").arg(done).arg(total));
+            L_Status->adjustSize();
+            L_Status->repaint();
+            shown.restart();
+        }
+        return true;
+    });
+    L_Status->setText(QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
+    L_Status->adjustSize();
+}
+
+void TCF_Preview7::SalvaPDF1Click(QObject*) { B_SalvaPDF->Click(); }
+
+void TCF_Preview7::Pesquisa1Click(QObject*)
+{
+    E_Pesquisa->setFocus(Qt::ShortcutFocusReason);
+    E_Pesquisa->selectAll();
+}
+
+void TCF_Preview7::E_PesquisaEnter(QObject*) { Search(true); }
+void TCF_Preview7::SpeedButton7Click(QObject*) { Search(false); }
+void TCF_Preview7::SpeedButton8Click(QObject*) { Search(true); }
+void TCF_Preview7::ProximaOcorrencia1Click(QObject*) { Search(true); }
+void TCF_Preview7::OcorrenciaAnterior1Click(QObject*) { Search(false); }
+
+void TCF_Preview7::Search(bool forward)
+{
+    const QString text = E_Pesquisa->text().trimmed();
+    const std::shared_ptr<kavro::report::Document> doc = ppViewer1->document();
+    if (text.isEmpty() || !doc) {
+        Pesquisa1Click(E_Pesquisa);
+        return;
+    }
+    if (!search_ || search_->document() != doc) {
+        search_ = std::make_unique<kavro::report::TextSearch>(doc);
+        searchedText_.clear();
+    }
+    // A new text starts at the page shown; the same text goes on from it.
+    const bool newText = text != searchedText_;
+    const int pages = ppViewer1->pageCount();
+    if (newText || pages != searchedPages_) {
+        hitPages_ = search_->pagesContaining(text);
+        // Pages still being laid out are not shown yet.
+        hitPages_.erase(std::lower_bound(hitPages_.begin(), hitPages_.end(), pages), hitPages_.end());
+        searchedText_ = text;
+        searchedPages_ = pages;
+    }
+    ppViewer1->setHighlightText(text);
+    if (hitPages_.empty()) {
+        L_Pesquisa->setText(QStringLiteral("Não encontrado"));
+        return;
+    }
+    const int current = ppViewer1->absolutePageNo() - 1;
+    std::vector<int>::const_iterator hit;
+    if (forward) {
+        hit = newText ? std::lower_bound(hitPages_.cbegin(), hitPages_.cend(), current)
+                      : std::upper_bound(hitPages_.cbegin(), hitPages_.cend(), current);
+        if (hit == hitPages_.cend())
+            hit = hitPages_.cbegin(); // from the last page on to the first
+    } else {
+        hit = std::lower_bound(hitPages_.cbegin(), hitPages_.cend(), current);
+        hit = hit == hitPages_.cbegin() ? hitPages_.cend() - 1 : hit - 1;
+    }
+    ppViewer1->gotoPage(*hit + 1);
+    L_Pesquisa->setText(QStringLiteral("%1 de %2").arg(hit - hitPages_.cbegin() + 1).arg(hitPages_.size()));
+}
+
+void TCF_Preview7::SyncIndice()
+{
+    const std::shared_ptr<kavro::report::Document> doc = ppViewer1->document();
+    if (doc.get() != indiceDocument_) {
+        const QSignalBlocker quiet(TV_Indice);
+        TV_Indice->clear();
+        indiceItems_.clear();
+        indiceParents_.clear();
+        indicePages_.clear();
+        indiceDocument_ = doc.get();
+    }
+    if (doc) {
+        // Entries arrive in page order; only those of pages already shown.
+        const auto& outline = doc->outline();
+        const int pages = ppViewer1->pageCount();
+        QList<QTreeWidgetItem*> topLevel;
+        for (std::size_t i = indiceItems_.size(); i < outline.size() && outline[i].page < pages; ++i) {
+            const kavro::report::OutlineEntry& e = outline[i];
+            const auto level = std::min(static_cast<std::size_t>(std::max(0, e.level)), indiceParents_.size());
+            indiceParents_.resize(level);
+            auto* item = level == 0 ? new QTreeWidgetItem : new QTreeWidgetItem(indiceParents_.back());
+            if (level == 0)
+                topLevel.append(item);
+            else
+                TV_Indice->setRootIsDecorated(true);
+            item->setText(0, e.title);
+            item->setToolTip(0, e.title);
+            item->setText(1, QString::number(e.page + 1));
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            item->setData(0, Qt::UserRole, e.page);
+            indiceParents_.push_back(item);
+            indiceItems_.push_back(item);
+            indicePages_.push_back(e.page);
+        }
+        if (!topLevel.isEmpty()) {
+            const QSignalBlocker quiet(TV_Indice);
+            TV_Indice->addTopLevelItems(topLevel);
+        }
+    }
+    // Shown by itself once the report has more than one group.
+    if (!indiceChosen_)
+        SetIndiceVisible(TV_Indice->topLevelItemCount() > 1);
+    FollowPage();
+}
+
+void TCF_Preview7::FollowPage()
+{
+    const int page = ppViewer1->absolutePageNo() - 1;
+    const auto after = std::upper_bound(indicePages_.cbegin(), indicePages_.cend(), page);
+    QTreeWidgetItem* item = after == indicePages_.cbegin() ? nullptr
+                                                           : indiceItems_[std::size_t(after - indicePages_.cbegin() - 1)];
+    if (item == TV_Indice->currentItem())
+        return;
+    following_ = true;
+    const auto done = qScopeGuard([this] { following_ = false; });
+    if (item) {
+        TV_Indice->setCurrentItem(item);
+        TV_Indice->scrollToItem(item);
+    } else {
+        TV_Indice->setCurrentItem(nullptr);
+    }
+}
+
+void TCF_Preview7::TV_IndiceClick(QObject*)
+{
+    const QTreeWidgetItem* item = TV_Indice->currentItem();
+    if (following_ || !item)
+        return;
+    ppViewer1->gotoPage(item->data(0, Qt::UserRole).toInt() + 1);
+}
+
+void TCF_Preview7::SetIndiceVisible(bool visible)
+{
+    TV_Indice->setVisible(visible);
+    B_Indice->setChecked(visible);
+    Indice1->setChecked(visible);
+}
+
+void TCF_Preview7::B_IndiceClick(QObject*)
+{
+    indiceChosen_ = true;
+    SetIndiceVisible(TV_Indice->isHidden());
+    FollowPage();
+}
+
+void TCF_Preview7::Indice1Click(QObject*) { B_IndiceClick(Indice1); }
 
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent* event)
 {

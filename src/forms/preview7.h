@@ -1,23 +1,33 @@
 #pragma once
 
+#include "forms/save_pdf_dialog.h"
 #include "forms/speed_button.h"
 
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kavro::controls {
 class TNumEdit;
 }
 
 namespace kavro::report {
+class Document;
 class Report;
 class ReportViewer;
+class TextSearch;
 }
 
 namespace kavro::forms {
@@ -28,6 +38,9 @@ namespace kavro::forms {
 // field gets the focus in a showing: right after that focus change has been
 // handled, so the window and its status paint first, with a wait cursor; the
 // pages show as they are laid out, and closing the window (Esc) stops it.
+// Beside the design's controls: an index of the report's outline (shown by
+// itself when the report has more than one group), a text search over the
+// laid-out pages and saving them as PDF.
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +69,17 @@ public:
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
+    void B_SalvaPDFClick(QObject* Sender);
+    void B_IndiceClick(QObject* Sender);
+    void SpeedButton7Click(QObject* Sender);
+    void SpeedButton8Click(QObject* Sender);
+    void E_PesquisaEnter(QObject* Sender);
+    void TV_IndiceClick(QObject* Sender);
+    void SalvaPDF1Click(QObject* Sender);
+    void Indice1Click(QObject* Sender);
+    void Pesquisa1Click(QObject* Sender);
+    void ProximaOcorrencia1Click(QObject* Sender);
+    void OcorrenciaAnterior1Click(QObject* Sender);
 
     // True once the report has been generated in the current showing.
     bool Executed = false;
@@ -88,6 +112,26 @@ public:
     QAction* Zoom1;
     QAction* N3;
     QAction* Sair1;
+    // Search, saving and the index.
+    QWidget* ToolButton8;
+    QFrame* Panel5;
+    QLabel* Label4;
+    QLineEdit* E_Pesquisa;
+    TSpeedButton* SpeedButton7;
+    TSpeedButton* SpeedButton8;
+    QLabel* L_Pesquisa;
+    TSpeedButton* B_SalvaPDF;
+    TSpeedButton* B_Indice;
+    QSplitter* Splitter1;
+    QTreeWidget* TV_Indice;
+    QAction* SalvaPDF1;
+    QAction* Pesquisa1;
+    QAction* ProximaOcorrencia1;
+    QAction* OcorrenciaAnterior1;
+    QAction* Indice1;
+
+    // Where "Salva PDF" asks for the file name (tests put their own).
+    std::shared_ptr<SavePdfDialogProvider> SaveDialogs;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,7 +140,26 @@ protected:
 
 private:
     void GenerateReport();
+    void Search(bool forward);
+    void SyncIndice();
+    void FollowPage();
+    void SetIndiceVisible(bool visible);
+    void SetOutputEnabled(bool enabled);
     bool generationQueued_ = false;
+
+    // Search state: the pages holding the text searched last.
+    std::unique_ptr<kavro::report::TextSearch> search_;
+    QString searchedText_;
+    int searchedPages_ = -1;
+    std::vector<int> hitPages_;
+
+    // The index shows the outline of this document, its first entries.
+    const kavro::report::Document* indiceDocument_ = nullptr;
+    std::vector<QTreeWidgetItem*> indiceItems_;
+    std::vector<QTreeWidgetItem*> indiceParents_; // the last item of each level, for the next entry
+    std::vector<int> indicePages_; // 0-based, ascending
+    bool indiceChosen_ = false;    // the user showed or hid it
+    bool following_ = false;       // the index's current item is being set to the page
 };
 
 // The preview window of the running preview (the newest one created).

@@ -1,6 +1,7 @@
 // Opens the preview window on a report and saves a picture of it: run under
 // Xvfb to see the window as a user does.
 //   xvfb-run -s "-screen 0 1280x800x24" ./preview_shot out.png [demo.db]
+//   (KAVRO_SHOT_SEARCH=text: with that text searched)
 // With a demo database (kavro-r213 demo-db) it previews the R213 report for
 // company 1, 04/03/2026, destination 2, every order; otherwise a sample report.
 #include "forms/preview7.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -93,10 +95,24 @@ int main(int argc, char** argv)
         if (const QScreen* screen = window.screen())
             window.setGeometry(screen->availableGeometry());
         window.AdrockComboBox1->setFocus();
-        QTimer::singleShot(500, &window, [&] {
-            window.grab().save(out);
-            window.close();
+        // With KAVRO_SHOT_SEARCH set, the picture shows that text searched
+        // (once every page is laid out): the page of its first hit, marked.
+        auto* wait = new QTimer(&window);
+        QObject::connect(wait, &QTimer::timeout, &window, [&, wait] {
+            if (!window.Executed || window.Generating())
+                return;
+            wait->stop();
+            const QString search = qEnvironmentVariable("KAVRO_SHOT_SEARCH");
+            if (!search.isEmpty()) {
+                window.E_Pesquisa->setText(search);
+                window.E_PesquisaEnter(window.E_Pesquisa);
+            }
+            QTimer::singleShot(500, &window, [&] {
+                window.grab().save(out);
+                window.close();
+            });
         });
+        wait->start(200);
     });
     window.Execute(*shown);
     return 0;

@@ -5,6 +5,7 @@
 #include "platform/report/report.h"
 
 #include "platform/report/report_error.h"
+#include "platform/report/text_search.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,6 +42,12 @@ struct ReportViewer::Private {
     bool generating = false;
     bool stopRequested = false;
     int finishedPages = 0; // while generating: the pages laid out whole
+    // Search marks of the shown page, in millimetres; found again when the
+    // text, the page or the document changes.
+    QString highlight;
+    const Document* marksDocument = nullptr;
+    int marksPage = -1;
+    std::vector<QRectF> marks;
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent), d(std::make_unique<Private>())
@@ -218,6 +225,20 @@ QString ReportViewer::status() const
     return d->status;
 }
 
+void ReportViewer::setHighlightText(const QString& text)
+{
+    if (d->highlight == text)
+        return;
+    d->highlight = text;
+    d->marksPage = -1;
+    viewport()->update();
+}
+
+QString ReportViewer::highlightText() const
+{
+    return d->highlight;
+}
+
 int ReportViewer::pageCount() const
 {
     if (!d->document)
@@ -362,6 +383,25 @@ void ReportViewer::paintEvent(QPaintEvent*)
     painter.translate(x, y);
     painter.scale(zoom, zoom);
     d->document->paintPage(d->page, painter);
+    if (!d->highlight.isEmpty()) {
+        if (d->marksPage != d->page || d->marksDocument != d->document.get()) {
+            d->marks.clear();
+            const TextSearch search(d->document);
+            for (const TextHit& h : search.hitsOnPage(d->highlight, d->page))
+                for (const QRectF& box : d->document->textRangeBoxesMm(d->page, h.primitive, h.from, h.length))
+                    d->marks.push_back(box);
+            d->marksPage = d->page;
+            d->marksDocument = d->document.get();
+        }
+        // A marker pen: the page's white turns yellow, the ink stays dark.
+        const double pxPerMm = viewport()->logicalDpiX() / 25.4;
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        for (const QRectF& box : d->marks)
+            painter.fillRect(QRectF(box.x() * pxPerMm, box.y() * pxPerMm, box.width() * pxPerMm,
+                                    box.height() * pxPerMm)
+                                 .adjusted(-0.5, 0, 0.5, 0),
+                             QColor(0xff, 0xe0, 0x30));
+    }
     painter.restore();
 }
 

@@ -39,6 +39,11 @@ public:
 
     QString status() const;
 
+    // Marks every occurrence of `text` on the shown page (case- and
+    // accent-insensitive, as TextSearch finds it); an empty text marks none.
+    void setHighlightText(const QString& text);
+    QString highlightText() const;
+
     ZoomSetting zoomSetting() const;
     void setZoomSetting(ZoomSetting setting);
     int zoomPercentage() const; // effective zoom
