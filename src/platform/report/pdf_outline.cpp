@@ -17,32 +17,6 @@ namespace kavro::report {
 
 namespace {
 
-struct Node {
-    QPDFObjectHandle item;
-    std::vector<std::size_t> kids;
-};
-
-// Links a parent's kids as siblings and gives the parent its /First, /Last
-// and /Count (negative: shown closed).
-void linkKids(QPDFObjectHandle parent, const std::vector<Node>& nodes, const std::vector<std::size_t>& kids,
-              bool closed)
-{
-    if (kids.empty())
-        return;
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-        QPDFObjectHandle item = nodes[kids[i]].item;
-        item.replaceKey("/Parent", parent);
-        if (i > 0)
-            item.replaceKey("/Prev", nodes[kids[i - 1]].item);
-        if (i + 1 < kids.size())
-            item.replaceKey("/Next", nodes[kids[i + 1]].item);
-    }
-    parent.replaceKey("/First", nodes[kids.front()].item);
-    parent.replaceKey("/Last", nodes[kids.back()].item);
-    const auto count = static_cast<long long>(kids.size());
-    parent.replaceKey("/Count", QPDFObjectHandle::newInteger(closed ? -count : count));
-}
-
 // The offset the file's last "startxref" gives: the update's /Prev.
 qint64 lastStartXref(QFile& file)
 {
@@ -67,50 +41,65 @@ void put(QIODevice& target, const QByteArray& bytes)
         throw std::runtime_error(target.errorString().toStdString());
 }
 
+QByteArray ref(long long object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
+QByteArray unparsed(QPDFObjectHandle o)
+{
+    return QByteArray::fromStdString(o.unparse());
+}
+
 } // namespace
 
 void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>& outline, QIODevice& target)
 {
     try {
+        // qpdf reads the cross-reference table, the catalog and the page tree
+        // only: the new objects are numbered after the file's own (/Size on),
+        // so nothing else of the file needs parsing.
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(source).constData());
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.empty())
             throw std::runtime_error("PDF sem páginas");
-        const int firstNew = static_cast<int>(pdf.getObjectCount()) + 1;
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        const long long firstNew = trailer.getKey("/Size").getIntValueAsInt();
+        const auto count = static_cast<long long>(outline.size());
+        const long long rootObject = firstNew + count;
 
-        // Nodes in the order given; a node's level places it under the last
-        // node one level up (a level that skips one is taken as the next level).
-        std::vector<Node> nodes;
-        nodes.reserve(outline.size());
-        std::vector<std::size_t> topLevel;
+        // The tree: a node's level places it under the last node one level up
+        // (a level that skips one is taken as the next level).
+        std::vector<long long> parent(outline.size(), rootObject);
+        std::vector<std::vector<long long>> kids(outline.size() + 1); // the last: the root's
         std::vector<std::size_t> stack;
-        for (const OutlineEntry& e : outline) {
-            const std::size_t level = std::min(static_cast<std::size_t>(std::max(0, e.level)), stack.size());
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const std::size_t level = std::min(static_cast<std::size_t>(std::max(0, outline[i].level)), stack.size());
             stack.resize(level);
-            const auto page = static_cast<std::size_t>(std::clamp<int>(e.page, 0, int(pages.size()) - 1));
-            QPDFObjectHandle dest = QPDFObjectHandle::newArray();
-            dest.appendItem(pages[page].getObjectHandle());
-            dest.appendItem(QPDFObjectHandle::newName("/XYZ"));
-            dest.appendItem(QPDFObjectHandle::newNull());
-            dest.appendItem(QPDFObjectHandle::newReal(pages[page].getMediaBox().getArrayAsRectangle().ury, 2));
-            dest.appendItem(QPDFObjectHandle::newNull()); // the reader's zoom stays
-            QPDFObjectHandle item = QPDFObjectHandle::newDictionary();
-            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(e.title.toStdString()));
-            item.replaceKey("/Dest", dest);
-            nodes.push_back({pdf.makeIndirectObject(item), {}});
-            const std::size_t index = nodes.size() - 1;
-            (stack.empty() ? topLevel : nodes[stack.back()].kids).push_back(index);
-            stack.push_back(index);
+            if (!stack.empty())
+                parent[i] = firstNew + static_cast<long long>(stack.back());
+            kids[stack.empty() ? outline.size() : stack.back()].push_back(firstNew + static_cast<long long>(i));
+            stack.push_back(i);
         }
-        QPDFObjectHandle root = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
-        linkKids(root, nodes, topLevel, false);
-        for (const Node& n : nodes)
-            linkKids(n.item, nodes, n.kids, true);
-        QPDFObjectHandle catalog = pdf.getRoot();
-        catalog.replaceKey("/Outlines", root);
-        catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+        std::vector<long long> prev(outline.size(), 0), next(outline.size(), 0);
+        for (const auto& siblings : kids)
+            for (std::size_t k = 0; k < siblings.size(); ++k) {
+                const auto at = static_cast<std::size_t>(siblings[k] - firstNew);
+                if (k > 0)
+                    prev[at] = siblings[k - 1];
+                if (k + 1 < siblings.size())
+                    next[at] = siblings[k + 1];
+            }
+        // /First, /Last and /Count of a parent (negative count: shown closed).
+        auto children = [&](const std::vector<long long>& list, bool closed) {
+            if (list.empty())
+                return QByteArray();
+            const auto n = static_cast<long long>(list.size());
+            return " /First " + ref(list.front()) + " /Last " + ref(list.back()) + " /Count "
+                   + QByteArray::number(closed ? -n : n);
+        };
 
         // The original bytes, unchanged.
         QFile in(source);
@@ -127,45 +116,55 @@ void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>
             offset += chunk.size();
         }
 
-        // The update: the changed catalog and the new objects, each as qpdf
-        // writes it, then their cross-reference section and a trailer that
-        // chains to the original one.
-        std::vector<std::pair<QPDFObjGen, qint64>> written;
+        // The update: the catalog again with the outline, the outline's
+        // objects (their strings and references as qpdf writes them), their
+        // cross-reference section and a trailer chained to the file's own.
+        std::vector<std::pair<long long, qint64>> written; // object, offset
         QByteArray update = "\n";
-        auto writeObject = [&](QPDFObjectHandle o) {
-            const QPDFObjGen og = o.getObjGen();
-            written.emplace_back(og, offset + update.size());
-            update += QByteArray::number(og.getObj()) + ' ' + QByteArray::number(og.getGen()) + " obj\n";
-            update += QByteArray::fromStdString(o.unparseResolved());
-            update += "\nendobj\n";
+        auto writeObject = [&](long long object, long long generation, const QByteArray& body) {
+            written.emplace_back(object, offset + update.size());
+            update += QByteArray::number(object) + ' ' + QByteArray::number(generation) + " obj\n" + body
+                      + "\nendobj\n";
         };
-        writeObject(catalog);
-        for (const Node& n : nodes)
-            writeObject(n.item);
-        writeObject(root);
+        QPDFObjectHandle catalog = pdf.getRoot();
+        QByteArray catalogBody = "<<";
+        for (const auto& [key, value] : catalog.ditems())
+            if (key != "/Outlines" && key != "/PageMode")
+                catalogBody += ' ' + QByteArray::fromStdString(key) + ' ' + unparsed(value);
+        catalogBody += " /Outlines " + ref(rootObject) + " /PageMode /UseOutlines >>";
+        const std::size_t catalogAt = written.size();
+        writeObject(catalog.getObjectID(), catalog.getGeneration(), catalogBody);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const OutlineEntry& e = outline[i];
+            const auto page = static_cast<std::size_t>(std::clamp<int>(e.page, 0, int(pages.size()) - 1));
+            const double top = pages[page].getMediaBox().getArrayAsRectangle().ury;
+            QByteArray body = "<< /Title " + unparsed(QPDFObjectHandle::newUnicodeString(e.title.toStdString()))
+                              + " /Dest [" + unparsed(pages[page].getObjectHandle()) + " /XYZ null "
+                              + QByteArray::number(top, 'f', 2) + " null] /Parent " + ref(parent[i]);
+            if (prev[i])
+                body += " /Prev " + ref(prev[i]);
+            if (next[i])
+                body += " /Next " + ref(next[i]);
+            body += children(kids[i], true) + " >>";
+            writeObject(firstNew + static_cast<long long>(i), 0, body);
+        }
+        writeObject(rootObject, 0, "<< /Type /Outlines" + children(kids.back(), false) + " >>");
+
         const qint64 xref = offset + update.size();
         update += "xref\n";
-        std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < written.size();) {
-            std::size_t j = i + 1;
-            while (j < written.size() && written[j].first.getObj() == written[j - 1].first.getObj() + 1)
-                ++j;
-            update += QByteArray::number(written[i].first.getObj()) + ' ' + QByteArray::number(qulonglong(j - i)) + '\n';
-            for (std::size_t k = i; k < j; ++k)
-                update += QByteArray::number(written[k].second).rightJustified(10, '0') + ' '
-                          + QByteArray::number(written[k].first.getGen()).rightJustified(5, '0') + " n\r\n";
-            i = j;
-        }
-        QPDFObjectHandle trailer = QPDFObjectHandle::newDictionary();
-        for (const auto& [key, value] : pdf.getTrailer().ditems())
+        // The catalog's own subsection, then the new objects' (consecutive).
+        const auto& cat = written[catalogAt];
+        update += QByteArray::number(cat.first) + " 1\n" + QByteArray::number(cat.second).rightJustified(10, '0') + ' '
+                  + QByteArray::number(catalog.getGeneration()).rightJustified(5, '0') + " n\r\n";
+        update += QByteArray::number(firstNew) + ' ' + QByteArray::number(count + 1) + '\n';
+        for (std::size_t k = catalogAt + 1; k < written.size(); ++k)
+            update += QByteArray::number(written[k].second).rightJustified(10, '0') + " 00000 n\r\n";
+        QByteArray trailerBody = "<<";
+        for (const auto& [key, value] : trailer.ditems())
             if (key != "/Prev" && key != "/XRefStm" && key != "/Size")
-                trailer.replaceKey(key, value);
-        trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(std::max<long long>(
-                                        firstNew + static_cast<long long>(nodes.size()) + 1,
-                                        static_cast<long long>(pdf.getObjectCount()) + 1)));
-        trailer.replaceKey("/Prev", QPDFObjectHandle::newInteger(prevXref));
-        update += "trailer\n" + QByteArray::fromStdString(trailer.unparse()) + "\nstartxref\n"
-                  + QByteArray::number(xref) + "\n%%EOF\n";
+                trailerBody += ' ' + QByteArray::fromStdString(key) + ' ' + unparsed(value);
+        trailerBody += " /Size " + QByteArray::number(rootObject + 1) + " /Prev " + QByteArray::number(prevXref) + " >>";
+        update += "trailer\n" + trailerBody + "\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         put(target, update);
     } catch (const ReportError&) {
         throw;
