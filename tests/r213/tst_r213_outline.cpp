@@ -1,8 +1,11 @@
 // The R213 report's outline, bookmarks and text search on a demo database large
 // enough to hold hundreds of product groups (--scale 2: about 350 pages).
 
+#include "forms/preview7.h"
+#include "forms/save_pdf_dialog.h"
 #include "platform/data/connection.h"
 #include "platform/report/document.h"
+#include "platform/report/report_viewer.h"
 #include "platform/report/text_search.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +37,21 @@ struct Node {
 char* toString(const Node& n)
 {
     return QTest::toString(QStringLiteral("%1 @%2").arg(n.title).arg(n.page));
+}
+
+struct FakeSaveDialog : kavro::forms::SavePdfDialogProvider {
+    QString answer;
+    QString askFileName(QWidget*, const QString&) override { return answer; }
+};
+
+// The pages' text as pdftotext reads it, the print time masked.
+QString pdfTextMasked(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(120000);
+    static const QRegularExpression printTime(QStringLiteral("\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"));
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(printTime, QStringLiteral("<emissão>"));
 }
 
 QByteArray runTool(const QStringList& args)
@@ -164,6 +183,43 @@ private slots:
             QVERIFY(!expected.empty());
             QCOMPARE(search.pagesContaining(c), expected);
         }
+    }
+
+    // In the preview: the index lists the groups and takes the clerk to a
+    // late one; saving writes the text the export command writes.
+    void previewIndexAndSaveMatchTheExport()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        auto dialog = std::make_shared<FakeSaveDialog>();
+        dialog->answer = dir_.filePath(QStringLiteral("preview.pdf"));
+        kavro::forms::TCF_Preview7 w;
+        w.SaveDialogs = dialog;
+        report_->oldTipo.clear(); // as a report action does before every run
+        w.ppViewer1->setReport(&report_->ppRelatorio());
+        w.resize(1200, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitFor([&] { return w.Executed && !w.Generating(); }, 300000));
+
+        QTreeWidget* tree = w.TV_Indice;
+        QVERIFY(tree->isVisible());
+        QCOMPARE(tree->topLevelItemCount(), groups_.size());
+        const int late = groups_.size() - 10;
+        QTreeWidgetItem* item = tree->topLevelItem(late);
+        tree->scrollToItem(item);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        const auto& entry = w.ppViewer1->document()->outline().at(std::size_t(late));
+        QCOMPARE(w.ppViewer1->absolutePageNo(), entry.page + 1);
+        QVERIFY(w.ppViewer1->document()->pageTexts(entry.page).contains(groups_[late].second));
+
+        w.B_SalvaPDF->Click();
+        const QString saved = pdfTextMasked(dialog->answer);
+        QVERIFY(saved.size() > 10000);
+        QCOMPARE(saved, pdfTextMasked(pdfPath_));
+        w.close();
     }
 };
 
