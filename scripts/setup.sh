@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config
           fonts-liberation2 fontconfig poppler-utils xvfb xauth
           libgtest-dev
           g++-multilib qemu-user   # 32-bit register-convention test of the exports
-          postgresql-15 libqt6sql6-psql         # the server engine and Qt's driver for it
+          postgresql-15 libqt6sql6-psql libpq-dev  # the server engine, Qt's driver for it, libpq
           qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
           cups printer-driver-cups-pdf          # a real print service for the printing tests
           libqpdf-dev qpdf)                     # PDF bookmarks (outline) on written reports

@@ -1,8 +1,8 @@
 #pragma once
 // A database connection: the ordered parameter list, before- and after-connect
 // handlers, and the backend that Database selects (an SQLite file through the
-// Oracle dialect, or Oracle through Qt's QOCI driver; the QtDriver parameter
-// names another Qt driver, such as QODBC).
+// Oracle dialect, a PostgreSQL server through its own rewrite, or Oracle through
+// Qt's QOCI driver; the QtDriver parameter names another Qt driver, such as QODBC).
 
 #include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/engine.h"
@@ -27,9 +27,10 @@ class Connection : public QObject {
     Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
 
 public:
-    // Sqlite: an SQLite file through the Oracle dialect. Server: a Qt SQL driver
-    // (QOCI for Oracle) with SQL passed unchanged.
-    enum class Backend { None, Sqlite, Server };
+    // Sqlite: an SQLite file through the Oracle dialect. Postgres: a PostgreSQL
+    // server (postgresql://...) through Qt's QPSQL driver and the server rewrite.
+    // Server: a Qt SQL driver (QOCI for Oracle) with SQL passed unchanged.
+    enum class Backend { None, Sqlite, Postgres, Server };
 
     explicit Connection(QObject* parent = nullptr);
     ~Connection() override;
@@ -82,6 +83,7 @@ signals:
 private:
     void openSqlite(const QString& path);
     void openServer(const QString& driver, const QString& database);
+    void openPostgres(const QString& database);
     void dropDatabase();
 
     ParamList m_params;

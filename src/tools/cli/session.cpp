@@ -1,5 +1,9 @@
 #include "tools/cli/session.h"
 
+#include "platform/data/engines/postgres/postgres_engine.h"
+#include "session/global_library.h"
+#include "session/module_settings.h"
+
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -8,6 +12,19 @@ namespace kavro::cli {
 
 std::unique_ptr<data::Connection> openSession(const QString& path, const QString& user)
 {
+    if (data::isPostgresDatabase(path)) {
+        // A server session as the module sets one up: the suite's role first
+        // (its password from the module's settings), then the language settings.
+        // The login's password comes from libpq's own places (PGPASSFILE,
+        // ~/.pgpass or PGPASSWORD), never from the command line.
+        auto c = std::make_unique<data::Connection>();
+        c->params().setValue(QStringLiteral("Database"), path);
+        c->params().setValue(QStringLiteral("User_Name"), user);
+        c->open();
+        c->execSQL(session::roleStatement(session::rolePassword()));
+        c->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+        return c;
+    }
     const QFileInfo info(path);
     if (!info.exists())
         throw std::runtime_error("database file not found: " + path.toStdString());

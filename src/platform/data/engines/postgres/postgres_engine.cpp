@@ -1,0 +1,409 @@
+#include "platform/data/engines/postgres/postgres_engine.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/data_error.h"
+#include "platform/data/dialect/oracle_dialect.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <cstdlib>
+#include <libpq-fe.h>
+
+namespace kavro::data {
+
+namespace {
+
+using engine_detail::firstLine;
+using engine_detail::Storage;
+
+// Type identifiers of the server's built-in types.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
+              kTimestampTz = 1184, kNumeric = 1700;
+
+struct PgResult {
+    PGresult* r;
+    ~PgResult() { PQclear(r); }
+};
+
+// A bound value as the server reads it: text in the form of its type.
+struct Bound {
+    Oid type = 0;
+    QByteArray text;
+    bool null = true;
+};
+
+Bound bindValue(const QVariant& v)
+{
+    Bound b;
+    if (!v.isValid() || v.isNull())
+        return b;
+    b.null = false;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            throw DataError(QStringLiteral("A parameter value is not a finite number"));
+        // Whole numbers bind as bigint, the type of the schema's whole-number
+        // columns, so that comparisons with them can use their indexes.
+        if (std::trunc(d) == d && std::fabs(d) < 9.0e15) {
+            b.type = kInt8;
+            b.text = QByteArray::number(qint64(d));
+            return b;
+        }
+        b.type = kNumeric;
+        b.text = QLocale::c().toString(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        return b;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        b.type = kInt8;
+        b.text = QByteArray::number(v.toLongLong());
+        return b;
+    case QMetaType::Bool:
+        b.type = kInt8;
+        b.text = v.toBool() ? "1" : "0";
+        return b;
+    case QMetaType::QDateTime: {
+        // The wall-clock value, never through a time zone.
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) {
+            b.null = true;
+            return b;
+        }
+        b.type = kTimestamp;
+        b.text = (dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz"))).toLatin1();
+        return b;
+    }
+    case QMetaType::QDate:
+        b.type = kTimestamp;
+        b.text = (v.toDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toLatin1();
+        return b;
+    case QMetaType::QByteArray:
+        b.type = kBytea;
+        b.text = "\\x" + v.toByteArray().toHex();
+        return b;
+    default:
+        // Text takes the type its place in the statement asks for, as Oracle
+        // converts a character value implicitly.
+        b.type = 0;
+        b.text = v.toString().toUtf8();
+        return b;
+    }
+}
+
+DeclaredType declaredType(Oid type, int mod)
+{
+    switch (type) {
+    case kNumeric:
+        if (mod >= 4) {
+            const int precision = ((mod - 4) >> 16) & 0xffff;
+            const int scale = (mod - 4) & 0xffff;
+            return {scale > 0 ? dtFmtBCD : dtBCD, precision, scale};
+        }
+        return {dtFmtBCD, 0, 0};
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return {dtInt64, 0, 0};
+    case kFloat4:
+    case kFloat8:
+        return {dtDouble, 0, 0};
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return {dtDateTime, 0, 0};
+    case kBool:
+        return {dtBoolean, 0, 0};
+    case kBytea:
+        return {dtBlob, 0, 0};
+    case kBpchar:
+    case kVarchar:
+        return {dtWideString, mod >= 4 ? mod - 4 : 0, 0};
+    default:
+        return {dtWideString, 0, 0};
+    }
+}
+
+// "2026-03-04 12:00:00[.ffffff]" as the Julian day the result table keeps.
+bool parseTimestamp(const char* s, int len, double& julian)
+{
+    const QString text = QString::fromLatin1(s, len);
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        if (!d.isValid())
+            return false;
+        dt = QDateTime(d, QTime(0, 0));
+    } else if (len > 20 && s[19] == '.') {
+        int ms = 0, digits = 0;
+        for (int i = 20; i < len && digits < 3 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+            ms = ms * 10 + (s[i] - '0');
+        while (digits++ < 3)
+            ms *= 10;
+        dt = dt.addMSecs(ms);
+    }
+    julian = dialect::toJulianDay(dt);
+    return true;
+}
+
+void fetchRows(PGresult* res, const std::vector<TypeMapRule>& rules, ResultTable& out)
+{
+    const int nc = PQnfields(res);
+    out.columns.resize(size_t(nc));
+    std::vector<Storage> storage(size_t(nc), Storage::Auto);
+    std::vector<Oid> types(static_cast<size_t>(nc));
+    for (int c = 0; c < nc; ++c) {
+        Column& col = out.columns[size_t(c)];
+        col.name = QString::fromUtf8(PQfname(res, c)).toUpper();
+        types[size_t(c)] = PQftype(res, c);
+        col.source = declaredType(types[size_t(c)], PQfmod(res, c));
+        col.type = mapType(col.source.type, col.source.precision, col.source.scale, rules);
+        storage[size_t(c)] = engine_detail::storageFor(col.type);
+        if (isDateType(col.type) || col.source.type == dtDateTime)
+            storage[size_t(c)] = Storage::Date;
+    }
+    engine_detail::uniqueNames(out.columns);
+    const int rows = PQntuples(res);
+    out.cells.reserve(size_t(nc) * size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < nc; ++c) {
+            if (PQgetisnull(res, r, c)) {
+                out.cells.emplace_back();
+                continue;
+            }
+            const char* v = PQgetvalue(res, r, c);
+            const int len = PQgetlength(res, r, c);
+            const Oid type = types[size_t(c)];
+            if (type == kBytea) {
+                size_t n = 0;
+                unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+                out.cells.push_back(out.textCell(reinterpret_cast<const char*>(raw), n, Cell::Blob));
+                PQfreemem(raw);
+                continue;
+            }
+            if (type == kBool) {
+                out.cells.push_back(Cell::ofInt(v[0] == 't' ? 1 : 0));
+                continue;
+            }
+            const bool numeric = type == kNumeric || type == kInt2 || type == kInt4 || type == kInt8
+                || type == kFloat4 || type == kFloat8 || type == kOid;
+            switch (storage[size_t(c)]) {
+            case Storage::Date: {
+                double julian = 0;
+                if (parseTimestamp(v, len, julian))
+                    out.cells.push_back(Cell::ofDouble(julian));
+                else
+                    out.cells.push_back(out.textCell(v, size_t(len)));
+                break;
+            }
+            case Storage::Int32:
+                out.cells.push_back(Cell::ofInt(std::llround(std::strtod(v, nullptr))));
+                break;
+            case Storage::Double:
+                out.cells.push_back(Cell::ofDouble(std::strtod(v, nullptr)));
+                break;
+            case Storage::Auto:
+                if (!numeric) {
+                    out.cells.push_back(out.textCell(v, size_t(len)));
+                } else if (std::strpbrk(v, ".eEN") == nullptr && len < 19) {
+                    out.cells.push_back(Cell::ofInt(std::strtoll(v, nullptr, 10)));
+                } else {
+                    // A whole value of a decimal expression reads as the number it is.
+                    out.cells.push_back(Cell::ofDouble(std::strtod(v, nullptr)));
+                }
+                break;
+            }
+        }
+    }
+    out.rowCount = rows;
+}
+
+QString serverMessage(PGconn* conn, const PGresult* res)
+{
+    QString why = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    if (why.isEmpty())
+        why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (PQstatus(conn) == CONNECTION_BAD)
+        why = QStringLiteral("the connection to the database server was lost (%1)").arg(why.simplified());
+    return why;
+}
+
+} // namespace
+
+PostgresEngine::PostgresEngine(PGconn* conn, const Connection& connection) : m_conn(conn), m_connection(connection)
+{
+    // The server's notices (a shutdown warning, an implicit index) are not the
+    // module's to print; what fails reaches the caller as an error.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+}
+
+void PostgresEngine::fail(const QString& why, const QString& shown) const
+{
+    throw DataError(why, shown);
+}
+
+void PostgresEngine::command(const char* sql)
+{
+    PgResult res{PQexec(m_conn, sql)};
+    const ExecStatusType st = PQresultStatus(res.r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(serverMessage(m_conn, res.r), QString::fromLatin1(sql).section(u'\n', 0, 0));
+}
+
+void PostgresEngine::prepareSession()
+{
+    // CLAUSULA_IN keeps each session's own key sets, as Oracle's global
+    // temporary table does; the suite's operators (date +/- days) and DUAL
+    // live in schema kavro.
+    command("SET search_path = kavro, public;"
+            "SET datestyle = ISO, YMD;"
+            "SET client_encoding = 'UTF8';"
+            "SET lc_numeric = 'C';"
+            "SET plan_cache_mode = force_generic_plan;"
+            "CREATE TEMP TABLE IF NOT EXISTS clausula_in (chave bigint NOT NULL, numero bigint NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in (chave, numero)");
+}
+
+const pg::PgTranslation& PostgresEngine::translation(const QString& oracleSql)
+{
+    auto it = m_translations.constFind(oracleSql);
+    if (it != m_translations.constEnd())
+        return *it;
+    if (m_translations.size() >= 256)
+        m_translations.clear();
+    return *m_translations.insert(oracleSql, pg::translatePostgres(oracleSql));
+}
+
+QByteArray PostgresEngine::prepared(const QString& sql, const std::vector<unsigned>& types, const QString& shown)
+{
+    QByteArray key = sql.toUtf8();
+    key += '\x1f';
+    for (unsigned t : types)
+        key += QByteArray::number(t) + ',';
+    const auto it = m_statements.constFind(key);
+    if (it != m_statements.constEnd())
+        return *it;
+    const QByteArray name = "kavro_" + QByteArray::number(++m_nextStatement);
+    const QByteArray utf8 = sql.toUtf8();
+    std::vector<Oid> oids(types.begin(), types.end());
+    PgResult res{PQprepare(m_conn, name.constData(), utf8.constData(), int(oids.size()), oids.empty() ? nullptr : oids.data())};
+    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
+        fail(serverMessage(m_conn, res.r), shown);
+    m_statements.insert(key, name);
+    return name;
+}
+
+int PostgresEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
+{
+    const pg::PgTranslation& tr = translation(oracleSql);
+    if (tr.statements.empty())
+        throw DataError(QStringLiteral("Query has no SQL text"));
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(QStringLiteral("the connection to the database server was lost"), firstLine(oracleSql));
+    // What an error shows of the statement: never the text of a secret one.
+    const QString shown = tr.secret ? QStringLiteral("SET ROLE") : firstLine(oracleSql);
+    const size_t count = tr.statements.size();
+    const bool atomic = !fetch && (tr.block || count > 1);
+    const bool outermost = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    if (atomic)
+        command(outermost ? "BEGIN" : "SAVEPOINT kavro_block");
+    int rowsAffected = 0;
+    try {
+        for (size_t s = 0; s < count; ++s) {
+            const pg::PgStatement& statement = tr.statements[s];
+            std::vector<Bound> bound;
+            bound.reserve(statement.params.size());
+            for (const pg::PgParam& p : statement.params) {
+                if (p.name.isEmpty()) {
+                    Bound b;
+                    b.type = kText;
+                    b.null = false;
+                    b.text = p.value.toUtf8();
+                    bound.push_back(std::move(b));
+                } else {
+                    bound.push_back(bindValue(requireQueryParam(params, p.name, oracleSql).value));
+                }
+            }
+            std::vector<unsigned> types;
+            std::vector<const char*> values;
+            for (const Bound& b : bound) {
+                types.push_back(b.type);
+                values.push_back(b.null ? nullptr : b.text.constData());
+            }
+            const QByteArray name = prepared(statement.sql, types, shown);
+            PgResult res{PQexecPrepared(m_conn, name.constData(), int(values.size()),
+                                        values.empty() ? nullptr : values.data(), nullptr, nullptr, 0)};
+            const ExecStatusType st = PQresultStatus(res.r);
+            if (st == PGRES_TUPLES_OK && fetch && s == count - 1) {
+                fetchRows(res.r, m_connection.typeMapping(), out);
+            } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                if (st == PGRES_COMMAND_OK)
+                    rowsAffected += std::atoi(PQcmdTuples(res.r));
+            } else {
+                fail(serverMessage(m_conn, res.r), shown);
+            }
+        }
+        if (atomic)
+            command(outermost ? "COMMIT" : "RELEASE SAVEPOINT kavro_block");
+    } catch (...) {
+        if (atomic && PQstatus(m_conn) == CONNECTION_OK) {
+            if (outermost) {
+                PQclear(PQexec(m_conn, "ROLLBACK"));
+            } else {
+                PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT kavro_block"));
+                PQclear(PQexec(m_conn, "RELEASE SAVEPOINT kavro_block"));
+            }
+        }
+        out.clear();
+        throw;
+    }
+    return rowsAffected;
+}
+
+bool isPostgresDatabase(const QString& database)
+{
+    const QString t = database.trimmed();
+    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+PostgresUrl parsePostgresUrl(const QString& database)
+{
+    const QUrl url(database.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        throw DataError(QStringLiteral("Malformed server URL (expected postgresql://[user@]host[:port]/dbname): %1")
+                            .arg(url.errorString()));
+    if (!url.password().isEmpty())
+        throw DataError(QStringLiteral("The server URL carries a password; give it as the connection's password instead"));
+    PostgresUrl u;
+    u.user = url.userName();
+    u.host = url.host();
+    u.port = url.port(-1);
+    u.database = url.path(QUrl::FullyDecoded);
+    if (u.database.startsWith(u'/'))
+        u.database.remove(0, 1);
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("host")))
+        u.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("port"))) {
+        bool ok = false;
+        u.port = query.queryItemValue(QStringLiteral("port")).toInt(&ok);
+        if (!ok)
+            throw DataError(QStringLiteral("Malformed server URL: the port is not a number"));
+    }
+    if (u.database.isEmpty() || u.database.contains(u'/'))
+        throw DataError(QStringLiteral("Malformed server URL (expected postgresql://[user@]host[:port]/dbname): no database name"));
+    u.shown = url.toString(QUrl::RemovePassword);
+    return u;
+}
+
+} // namespace kavro::data

@@ -1,0 +1,380 @@
+// The demo database on a PostgreSQL server: the same generator builds it into
+// a temporary SQLite file, and the loader copies that file into the suite's
+// schemas (COPY), so both engines hold the very same rows. The tables, keys and
+// indexes come from schema.sql, converted here; the routines and the role from
+// postgres.sql.
+
+#include "tools/demo_db/demo_db.h"
+#include "tools/demo_db/demo_db_postgres.h"
+
+#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engines/postgres/postgres_engine.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+static void initPostgresResources() { Q_INIT_RESOURCE(demo_schema); }
+
+namespace kavro::tools {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("demo database: " + what); }
+
+QByteArray resource(const char* name)
+{
+    initPostgresResources();
+    QFile f(QStringLiteral(":/kavro/schema/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(std::string("resource ") + name + " missing");
+    return f.readAll();
+}
+
+struct Conn {
+    PGconn* c = nullptr;
+    ~Conn() { PQfinish(c); }
+};
+
+struct Result {
+    PGresult* r;
+    ~Result() { PQclear(r); }
+};
+
+void exec(PGconn* c, const QByteArray& sql)
+{
+    Result res{PQexec(c, sql.constData())};
+    const ExecStatusType st = PQresultStatus(res.r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail("the server refused a statement (" + sql.left(80).simplified().toStdString()
+             + "...): " + PQresultErrorMessage(res.r));
+}
+
+QByteArray scalar(PGconn* c, const char* sql, const char* param)
+{
+    Result res{PQexecParams(c, sql, 1, nullptr, &param, nullptr, nullptr, 0)};
+    if (PQresultStatus(res.r) != PGRES_TUPLES_OK)
+        fail(std::string("the server refused a query: ") + PQresultErrorMessage(res.r));
+    return PQntuples(res.r) ? QByteArray(PQgetvalue(res.r, 0, 0)) : QByteArray();
+}
+
+QByteArray identifier(PGconn* c, const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    char* q = PQescapeIdentifier(c, utf8.constData(), size_t(utf8.size()));
+    if (!q)
+        fail(PQerrorMessage(c));
+    QByteArray out(q);
+    PQfreemem(q);
+    return out;
+}
+
+QByteArray literal(PGconn* c, const QByteArray& value)
+{
+    char* q = PQescapeLiteral(c, value.constData(), size_t(value.size()));
+    if (!q)
+        fail(PQerrorMessage(c));
+    QByteArray out(q);
+    PQfreemem(q);
+    return out;
+}
+
+std::unique_ptr<Conn> connect(const data::PostgresUrl& url, const QString& database)
+{
+    QByteArrayList keys{"dbname", "user", "application_name", "connect_timeout"};
+    QByteArrayList values{database.toUtf8(), url.user.toUtf8(), "kavro-r213 demo-db", "10"};
+    if (!url.host.isEmpty()) {
+        keys << "host";
+        values << url.host.toUtf8();
+    }
+    if (url.port > 0) {
+        keys << "port";
+        values << QByteArray::number(url.port);
+    }
+    std::vector<const char*> k, v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (values[i].isEmpty())
+            continue;
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    auto conn = std::make_unique<Conn>();
+    conn->c = PQconnectdbParams(k.data(), v.data(), 0);
+    if (PQstatus(conn->c) != CONNECTION_OK)
+        fail("cannot connect to " + url.shown.toStdString() + ": " + QByteArray(PQerrorMessage(conn->c)).trimmed().toStdString());
+    exec(conn->c, "SET client_min_messages = warning");
+    return conn;
+}
+
+// Creates a role unless it exists; parallel loaders may race for the same name.
+void ensureRole(PGconn* c, const QByteArray& name, const QByteArray& options)
+{
+    exec(c, "DO $$ BEGIN CREATE ROLE " + name + " " + options
+                + "; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+}
+
+struct TableColumn {
+    QString name;
+    QString declared;
+};
+
+QString cell(sqlite3_stmt* st, int i, const QString& declared)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return QStringLiteral("\\N");
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        if (declared.startsWith(u"DATE", Qt::CaseInsensitive)) {
+            const QDateTime dt = data::dialect::fromJulianDay(sqlite3_column_double(st, i));
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+            return QString::number(sqlite3_column_int64(st, i));
+        return QLocale::c().toString(sqlite3_column_double(st, i), 'g', QLocale::FloatingPointShortest);
+    }
+    default: {
+        QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                      sqlite3_column_bytes(st, i));
+        t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t"))
+            .replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+        return t;
+    }
+    }
+}
+
+void copyTable(sqlite3* db, PGconn* c, const QString& table, const QString& qualified)
+{
+    std::vector<TableColumn> columns;
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray pragma = "PRAGMA table_info(" + table.toUtf8() + ")";
+        sqlite3_prepare_v2(db, pragma.constData(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            columns.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
+        sqlite3_finalize(st);
+    }
+    if (columns.empty())
+        fail("table " + table.toStdString() + " missing from the generated file");
+    QStringList names;
+    for (const TableColumn& col : columns)
+        names << col.name.toLower();
+    const QByteArray copy = "COPY " + qualified.toUtf8() + " (" + names.join(u',').toUtf8() + ") FROM STDIN";
+    {
+        Result res{PQexec(c, copy.constData())};
+        if (PQresultStatus(res.r) != PGRES_COPY_IN)
+            fail("COPY into " + qualified.toStdString() + " refused: " + PQresultErrorMessage(res.r));
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray select = "SELECT " + names.join(u',').toUtf8() + " FROM " + table.toUtf8();
+    if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK)
+        fail(std::string("cannot read the generated file: ") + sqlite3_errmsg(db));
+    QByteArray buffer;
+    buffer.reserve(1 << 17);
+    QString line;
+    auto flush = [&] {
+        if (!buffer.isEmpty() && PQputCopyData(c, buffer.constData(), int(buffer.size())) != 1)
+            fail(std::string("COPY failed: ") + PQerrorMessage(c));
+        buffer.clear();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        line.clear();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            if (i)
+                line += u'\t';
+            line += cell(st, i, columns[size_t(i)].declared);
+        }
+        line += u'\n';
+        buffer += line.toUtf8();
+        if (buffer.size() > (1 << 16))
+            flush();
+    }
+    sqlite3_finalize(st);
+    flush();
+    if (PQputCopyEnd(c, nullptr) != 1)
+        fail(std::string("COPY failed: ") + PQerrorMessage(c));
+    Result res{PQgetResult(c)};
+    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
+        fail("COPY into " + qualified.toStdString() + " failed: " + PQresultErrorMessage(res.r));
+    while (PGresult* more = PQgetResult(c))
+        PQclear(more);
+}
+
+} // namespace
+
+QString postgresSchemaOf(const QString& table)
+{
+    static const QHash<QString, QString> schemas = {
+        {QStringLiteral("empresa"), QStringLiteral("kavro_fis")},
+        {QStringLiteral("parametros"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("destino_abate"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("ordem_compra_gado"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("lote_abate"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("registro_abate"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("pesagem_desossa"), QStringLiteral("kavro_pec")},
+        {QStringLiteral("ordem_venda"), QStringLiteral("kavro_ven")},
+        {QStringLiteral("pedido"), QStringLiteral("kavro_ven")},
+        {QStringLiteral("produto"), QStringLiteral("kavro_ven")},
+        {QStringLiteral("item_pedido"), QStringLiteral("kavro_ven")},
+        {QStringLiteral("item_pedido_lote"), QStringLiteral("kavro_ven")},
+        {QStringLiteral("linha_producao"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("tabela_pcp"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("item_tabela_pcp"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("ordem_producao"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("lote_entrada"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("quarteio"), QStringLiteral("kavro_pcp")},
+        {QStringLiteral("permissao_usuario_empresa"), QStringLiteral("kavro")},
+        {QStringLiteral("role_senha"), QStringLiteral("kavro")},
+    };
+    return schemas.value(table.toLower());
+}
+
+QStringList postgresSchemaTables(const QByteArray& sqliteDdl)
+{
+    static const QRegularExpression create(QStringLiteral(R"(CREATE\s+TABLE\s+(\w+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (auto it = create.globalMatch(QString::fromUtf8(sqliteDdl)); it.hasNext();)
+        out << it.next().captured(1).toLower();
+    return out;
+}
+
+QString postgresSchemaDdl(const QByteArray& sqliteDdl)
+{
+    QString ddl = QString::fromUtf8(sqliteDdl);
+    // Comments go first: they may hold any of the words below.
+    ddl.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    auto qualify = [&](const QString& pattern) {
+        const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+        QString out;
+        qsizetype last = 0;
+        for (auto it = re.globalMatch(ddl); it.hasNext();) {
+            const auto m = it.next();
+            const QString table = m.captured(2).toLower();
+            const QString schema = postgresSchemaOf(table);
+            if (schema.isEmpty())
+                fail("schema.sql names table " + table.toStdString() + ", which has no schema on the server");
+            out += ddl.mid(last, m.capturedStart(2) - last) + schema + u'.' + table;
+            last = m.capturedEnd(2);
+        }
+        ddl = out + ddl.mid(last);
+    };
+    qualify(QStringLiteral(R"((CREATE\s+TABLE\s+)(\w+))"));
+    qualify(QStringLiteral(R"((REFERENCES\s+)(\w+))"));
+    qualify(QStringLiteral(R"((CREATE\s+(?:UNIQUE\s+)?INDEX\s+\w+\s+ON\s+)(\w+))"));
+    // Oracle's types as the server holds them. Whole numbers are bigint: its
+    // comparisons can use indexes under row-level security (numeric's cannot).
+    const QRegularExpression number(QStringLiteral(R"(\bNUMBER\s*\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = number.globalMatch(ddl); it.hasNext();) {
+        const auto m = it.next();
+        const int precision = m.captured(1).toInt();
+        const int scale = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        out += ddl.mid(last, m.capturedStart(0) - last);
+        out += scale == 0 && precision <= 18 ? QStringLiteral("bigint")
+                                             : QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale);
+        last = m.capturedEnd(0);
+    }
+    ddl = out + ddl.mid(last);
+    const std::pair<const char*, const char*> types[] = {
+        {R"(\bNUMBER\b)", "numeric"},     {R"(\bVARCHAR2\s*\()", "varchar("}, {R"(\bDATE\b)", "timestamp(0)"},
+        {R"(\bINTEGER\b)", "bigint"},      {R"(\bREAL\b)", "double precision"}};
+    for (const auto& [from, to] : types)
+        ddl.replace(QRegularExpression(QLatin1String(from), QRegularExpression::CaseInsensitiveOption), QLatin1String(to));
+    return ddl;
+}
+
+DemoDbStats buildDemoServerDatabase(const DemoDbOptions& options)
+{
+    data::parsePostgresUrl(options.path);  // a malformed URL fails before the generator runs
+    // The file the generator builds, then copies from.
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        fail("cannot create a temporary folder");
+    DemoDbOptions fileOptions = options;
+    fileOptions.path = tmp.filePath(QStringLiteral("demo.db"));
+    const DemoDbStats stats = buildDemoDatabase(fileOptions);
+    loadDemoFileIntoServer(fileOptions.path, options.path, options.user);
+    return stats;
+}
+
+void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const QString& sessionUser)
+{
+    const data::PostgresUrl url = data::parsePostgresUrl(serverUrl);
+    const QString loginUser = sessionUser.toLower();
+    auto admin = connect(url, QStringLiteral("postgres"));
+    if (!scalar(admin->c, "SELECT 1 FROM pg_database WHERE datname = $1", url.database.toUtf8().constData()).isEmpty())
+        fail("database " + url.database.toStdString() + " already exists on the server; drop it or choose another name");
+    ensureRole(admin->c, "kavro_owner", "NOLOGIN");
+    ensureRole(admin->c, "kavro_user", "NOLOGIN");
+    const QByteArray user = identifier(admin->c, loginUser);
+    // The login's password is hashed here (SCRAM), so the server never sees it.
+    const QByteArray loginPassword = qgetenv("KAVRO_USER_PASSWORD");
+    ensureRole(admin->c, user, "LOGIN");
+    if (!loginPassword.isEmpty()) {
+        char* verifier = PQencryptPasswordConn(admin->c, loginPassword.constData(), loginUser.toUtf8().constData(),
+                                               "scram-sha-256");
+        if (!verifier)
+            fail(std::string("cannot hash the login password: ") + PQerrorMessage(admin->c));
+        const QByteArray v(verifier);
+        PQfreemem(verifier);
+        exec(admin->c, "ALTER ROLE " + user + " LOGIN PASSWORD " + literal(admin->c, v));
+    }
+    exec(admin->c, "GRANT kavro_user TO " + user);
+    const QByteArray dbName = identifier(admin->c, url.database);
+    exec(admin->c, "CREATE DATABASE " + dbName + " OWNER kavro_owner TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'");
+    try {
+        exec(admin->c, "REVOKE ALL ON DATABASE " + dbName + " FROM PUBLIC");
+        exec(admin->c, "GRANT CONNECT, TEMPORARY ON DATABASE " + dbName + " TO kavro_user, kavro_owner");
+
+        auto target = connect(url, url.database);
+        PGconn* c = target->c;
+        exec(c, "BEGIN");
+        exec(c, "SET ROLE kavro_owner");
+        exec(c, "REVOKE ALL ON SCHEMA public FROM PUBLIC");
+        for (const char* s : {"kavro", "kavro_fis", "kavro_ven", "kavro_pcp", "kavro_pec"})
+            exec(c, QByteArray("CREATE SCHEMA ") + s);
+        const QByteArray schema = resource("schema.sql");
+        const qsizetype cut = schema.indexOf("-- @indexes");
+        if (cut < 0)
+            fail("schema has no index section");
+        exec(c, postgresSchemaDdl(schema.left(cut)).toUtf8());
+
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            fail("cannot reopen the generated file");
+        }
+        try {
+            for (const QString& table : postgresSchemaTables(schema.left(cut)))
+                copyTable(db, c, table, postgresSchemaOf(table) + u'.' + table);
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+        sqlite3_close(db);
+        exec(c, postgresSchemaDdl(schema.mid(cut)).toUtf8());
+        exec(c, resource("postgres.sql"));
+        exec(c, "COMMIT");
+        exec(c, "RESET ROLE");
+        exec(c, "ANALYZE");
+    } catch (...) {
+        // Nothing half-built stays behind.
+        exec(admin->c, "DROP DATABASE IF EXISTS " + dbName + " WITH (FORCE)");
+        throw;
+    }
+}
+
+} // namespace kavro::tools
