@@ -137,6 +137,12 @@ void writeCompanyDatabase(const QString& source, const QString& target, std::int
 // Outline nodes, PDF bookmarks and text search on the report (outline_search.cpp).
 QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
 
+// The server column (server_run.cpp): loads demo files into a server, then
+// times the data part through the server engine against plain PostgreSQL.
+void loadServer(const QString& file, const QString& url, const QString& user);
+int runServer(const QStringList& files, const QStringList& urls, const QString& user, const QString& admin, int reps,
+              const QString& out);
+
 // Row counts that describe a database's size.
 QJsonObject describeDatabase(const QString& dbPath);
 

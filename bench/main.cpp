@@ -18,6 +18,11 @@
 //       (largest) database
 //   kavro-bench outline-search --db DB [--reps N] --work DIR --result FILE
 //       outline, bookmarks and search on the report (bench/outline_search.cpp)
+//   kavro-bench server-load FILE URL --user NAME
+//       copies a demo database file into a new database on a PostgreSQL server
+//   kavro-bench server --reps N --user NAME --admin NAME --out FILE (FILE URL)...
+//       the server column: the data part through the module's server engine
+//       as NAME, and the plain-SQL limit as the server's superuser ADMIN
 
 #include "bench/bench.h"
 
@@ -350,6 +355,23 @@ int dispatch(const QStringList& argv)
                              products);
         return 0;
     }
+    if (command == QLatin1String("server-load")) {
+        if (args.positional.size() != 2)
+            throw std::runtime_error("expected FILE and URL");
+        loadServer(args.positional[0], args.positional[1], args.required(QStringLiteral("user")));
+        return 0;
+    }
+    if (command == QLatin1String("server")) {
+        QStringList files, urls;
+        for (qsizetype i = 0; i + 1 < args.positional.size(); i += 2) {
+            files << args.positional[i];
+            urls << args.positional[i + 1];
+        }
+        if (files.isEmpty() || args.positional.size() % 2)
+            throw std::runtime_error("expected FILE URL pairs");
+        return runServer(files, urls, args.required(QStringLiteral("user")), args.required(QStringLiteral("admin")),
+                         args.integer(QStringLiteral("reps"), 3), args.required(QStringLiteral("out")));
+    }
     const Filter filter;
     if (command == QLatin1String("memory")) {
         ReportRunner runner(args.required(QStringLiteral("db")), filter);
@@ -382,7 +404,8 @@ int dispatch(const QStringList& argv)
         return 0;
     }
     throw std::runtime_error(
-        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search ... (see bench/run.sh)");
+        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search|server-load|server ... "
+        "(see bench/run.sh)");
 }
 
 } // namespace

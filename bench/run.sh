@@ -13,6 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev libqpdf-dev qpdf poppler-utils
+          postgresql-15 libqt6sql6-psql libpq-dev
           fonts-liberation2 fontconfig)
 missing=()
 for p in "${packages[@]}"; do
@@ -56,3 +57,27 @@ fi
 "$bench" outline-search --db "$data/demo-10.db" --reps "${BENCH_REPS:-5}" --work "$data/runs" \
   --result "$root/bench/results-outline-search.json"
 cat "$root/bench/results-outline-search.json"
+
+# The server column: the same three databases on a throwaway PostgreSQL cluster
+# (scripts/pg-cluster.sh), the data part through the module's server engine and
+# the six statements in plain PostgreSQL on the same server. BENCH_SERVER=0 skips it.
+if [[ ${BENCH_SERVER:-1} == 1 ]]; then
+  server_work=$(mktemp -d)
+  trap 'bash "$root/scripts/pg-cluster.sh" stop "$server_work/cluster.env" >/dev/null; rm -rf "$server_work"' EXIT
+  bash "$root/scripts/pg-cluster.sh" start "$server_work/cluster.env" >&2
+  source "$server_work/cluster.env"
+  export KAVRO_USER_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+  export PGPASSFILE=$server_work/pgpass
+  ( umask 077
+    printf '*:*:*:%s:%s\n*:*:*:kavro_demo:%s\n' "$KAVRO_PG_ADMIN" "$(cat "$KAVRO_PG_ADMIN_PASSWORD_FILE")" \
+      "$KAVRO_USER_PASSWORD" >"$PGPASSFILE" )
+  pairs=()
+  for name in plant-2 demo-2 demo-10; do
+    db=${name//-/_}
+    "$bench" server-load "$data/$name.db" "postgresql://$KAVRO_PG_ADMIN@/$db?host=$KAVRO_PG_DIR&port=$KAVRO_PG_PORT" \
+      --user KAVRO_DEMO >&2
+    pairs+=("$data/$name.db" "postgresql:///$db?host=$KAVRO_PG_DIR&port=$KAVRO_PG_PORT")
+  done
+  "$bench" server --reps "${BENCH_REPS:-5}" --user KAVRO_DEMO --admin "$KAVRO_PG_ADMIN" \
+    --out "$root/bench/results-server.json" "${pairs[@]}" | tee "$data/results-server.md"
+fi

@@ -1,0 +1,267 @@
+// The server column: the report's data part (key sets, main query, records
+// query of every product) through the module's server engine, and the same
+// six statements in plain PostgreSQL through libpq, on the same server and
+// database. Wall time: the work happens in the server's process.
+
+#include "bench/bench.h"
+#include "bench/plain_pg.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/engines/postgres/postgres_engine.h"
+#include "platform/data/query.h"
+#include "reports/pre_embarque/pre_embarque_data.h"
+#include "session/global_library.h"
+#include "session/module_settings.h"
+#include "tools/demo_db/demo_db_postgres.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kavro::bench {
+namespace {
+
+struct ServerPhases {
+    double keys = 1e300, main = 1e300, records = 1e300, total = 1e300;
+    int products = 0;
+    long rows = 0;
+    void keepBest(double k, double m, double r)
+    {
+        keys = std::min(keys, k);
+        main = std::min(main, m);
+        records = std::min(records, r);
+        total = std::min(total, k + m + r);
+    }
+};
+
+double ms(const Stamp& a, const Stamp& b) { return double(b.wallNs - a.wallNs) / 1e6; }
+
+ServerPhases moduleOnServer(const QString& url, const QString& user, int reps)
+{
+    data::Connection c;
+    c.params().setValue(QStringLiteral("Database"), url);
+    c.params().setValue(QStringLiteral("User_Name"), user);
+    c.open();
+    c.execSQL(session::roleStatement(session::rolePassword()));
+    c.execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    pre_embarque::PreEmbarqueData d(&c);
+    const Filter f;
+    const pre_embarque::Filtro filtro{double(f.company), f.date, double(f.destination), double(f.order)};
+    ServerPhases best;
+    for (int rep = 0; rep < reps; ++rep) {
+        const Stamp t0 = now();
+        d.refreshKeySets(filtro);
+        const Stamp t1 = now();
+        d.openRelatorio(filtro);
+        const Stamp t2 = now();
+        // One records query per product group, in report order.
+        double last = -1;
+        int products = 0;
+        long rows = 0;
+        for (d.Q_Relatorio.first(); !d.Q_Relatorio.eof(); d.Q_Relatorio.next()) {
+            const double p = d.Q_Relatorio.fieldByName(QStringLiteral("AGRUPAMENTO")).asFloat();
+            if (p == last)
+                continue;
+            last = p;
+            d.openRegistros(p);
+            ++products;
+            rows += d.Q_Registros.recordCount();
+        }
+        const Stamp t3 = now();
+        best.keepBest(ms(t0, t1), ms(t1, t2), ms(t2, t3));
+        best.products = products;
+        best.rows = rows;
+    }
+    return best;
+}
+
+class Pg {
+public:
+    explicit Pg(const QString& url, const QString& user)
+    {
+        const data::PostgresUrl u = data::parsePostgresUrl(url);
+        const QByteArray db = u.database.toUtf8(), host = u.host.toUtf8(), port = QByteArray::number(u.port),
+                         login = user.toUtf8();
+        const char* keys[] = {"dbname", "host", "port", "user", nullptr};
+        const char* values[] = {db.constData(), host.constData(), u.port > 0 ? port.constData() : nullptr,
+                                login.constData(), nullptr};
+        c_ = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(c_) != CONNECTION_OK)
+            throw std::runtime_error(std::string("plain SQL: cannot connect: ") + PQerrorMessage(c_));
+        exec(plain_pg::kKeyTable);
+        exec("SET plan_cache_mode = force_generic_plan");
+    }
+    ~Pg() { PQfinish(c_); }
+    PGconn* handle() const { return c_; }
+    Pg(const Pg&) = delete;
+    Pg& operator=(const Pg&) = delete;
+
+    void exec(const char* sql)
+    {
+        PGresult* r = PQexec(c_, sql);
+        const ExecStatusType st = PQresultStatus(r);
+        const std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            throw std::runtime_error("plain SQL failed: " + why);
+    }
+    void prepare(const char* name, const char* sql)
+    {
+        PGresult* r = PQprepare(c_, name, sql, 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error("plain SQL cannot prepare " + std::string(name) + ": " + why);
+    }
+    // Runs a prepared statement; every value of every row is read.
+    int run(const char* name, const std::vector<QByteArray>& params, std::vector<QByteArray>* firstColumn = nullptr)
+    {
+        std::vector<const char*> values;
+        for (const QByteArray& p : params)
+            values.push_back(p.constData());
+        PGresult* r = PQexecPrepared(c_, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const std::string why = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("plain SQL failed: " + why);
+        }
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        std::size_t bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j)
+                bytes += std::size_t(PQgetlength(r, i, j));
+        if (firstColumn)
+            for (int i = 0; i < rows; ++i)
+                firstColumn->push_back(PQgetvalue(r, i, 0));
+        PQclear(r);
+        (void)bytes;
+        return rows;
+    }
+
+private:
+    PGconn* c_ = nullptr;
+};
+
+ServerPhases plainOnServer(const QString& url, const QString& admin, const QString& user, int reps)
+{
+    Pg pg(url, admin);
+    pg.prepare("d1", plain_pg::kDeleteKey1);
+    pg.prepare("d2", plain_pg::kDeleteKey2);
+    pg.prepare("k1", plain_pg::kInsertKey1);
+    pg.prepare("k2", plain_pg::kInsertKey2);
+    pg.prepare("main", plain_pg::kRelatorio);
+    pg.prepare("rec", plain_pg::kRegistros);
+    const Filter f;
+    const std::vector<QByteArray> filter{QByteArray::number(qint64(f.company)),
+                                         f.date.toString(Qt::ISODate).toLatin1() + " 00:00:00",
+                                         QByteArray::number(qint64(f.order)), QByteArray::number(qint64(f.destination))};
+    ServerPhases best;
+    for (int rep = 0; rep < reps; ++rep) {
+        const Stamp t0 = now();
+        pg.exec("BEGIN");
+        pg.run("d1", {});
+        pg.run("k1", filter);
+        pg.exec("COMMIT");
+        pg.exec("BEGIN");
+        pg.run("d2", {});
+        pg.run("k2", {});
+        pg.exec("COMMIT");
+        const Stamp t1 = now();
+        std::vector<QByteArray> groups;
+        auto mainParams = filter;
+        mainParams.push_back(user.toUpper().toUtf8());
+        pg.run("main", mainParams, &groups);
+        const Stamp t2 = now();
+        QByteArray last;
+        int products = 0;
+        long rows = 0;
+        for (const QByteArray& g : groups) {
+            if (g == last)
+                continue;
+            last = g;
+            rows += pg.run("rec", {g});
+            ++products;
+        }
+        const Stamp t3 = now();
+        best.keepBest(ms(t0, t1), ms(t1, t2), ms(t2, t3));
+        best.products = products;
+        best.rows = rows;
+    }
+    return best;
+}
+
+QJsonObject phasesJson(const ServerPhases& p)
+{
+    return {{QStringLiteral("key_sets_ms"), p.keys},     {QStringLiteral("main_query_ms"), p.main},
+            {QStringLiteral("records_queries_ms"), p.records}, {QStringLiteral("total_ms"), p.total},
+            {QStringLiteral("products"), p.products},     {QStringLiteral("records_rows"), double(p.rows)}};
+}
+
+} // namespace
+
+int runServer(const QStringList& files, const QStringList& urls, const QString& user, const QString& admin, int reps,
+              const QString& out)
+{
+    QJsonArray scales;
+    QString table = QStringLiteral(
+        "| cartons | products | key sets | main query | records queries | data part (wall) | plain-SQL limit (wall) | ratio |\n"
+        "|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        std::fprintf(stderr, "kavro-bench: server %s ...\n", qPrintable(urls[i]));
+        const QJsonObject size = describeDatabase(files[i]);
+        const ServerPhases module = moduleOnServer(urls[i], user, reps);
+        const ServerPhases plain = plainOnServer(urls[i], admin, user, reps);
+        if (module.products != plain.products || module.rows != plain.rows)
+            std::fprintf(stderr, "kavro-bench: warning: the plain statements read other rows than the module\n");
+        table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                     .arg(size.value(QLatin1String("cartons")).toInt())
+                     .arg(module.products)
+                     .arg(module.keys, 0, 'f', 1)
+                     .arg(module.main, 0, 'f', 1)
+                     .arg(module.records, 0, 'f', 1)
+                     .arg(module.total, 0, 'f', 1)
+                     .arg(plain.total, 0, 'f', 1)
+                     .arg(module.total / plain.total, 0, 'f', 2);
+        scales.append(QJsonObject{{QStringLiteral("database"), files[i]},
+                                  {QStringLiteral("size"), size},
+                                  {QStringLiteral("module_on_server"), phasesJson(module)},
+                                  {QStringLiteral("plain_sql_on_server"), phasesJson(plain)}});
+    }
+    std::fputs(table.toUtf8().constData(), stdout);
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + out.toStdString());
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("reps"), reps}, {QStringLiteral("scales"), scales}}).toJson());
+    return 0;
+}
+
+void loadServer(const QString& file, const QString& url, const QString& user)
+{
+    tools::loadDemoFileIntoServer(file, url, user);
+    // The bench's files outlive the run that made them: the role takes this
+    // run's password (the loader's user is the server's superuser).
+    const data::PostgresUrl u = data::parsePostgresUrl(url);
+    Pg admin(url, u.user);
+    const QByteArray salt = QByteArray::number(qint64(now().wallNs), 16);
+    const QByteArray password = session::rolePassword().toUtf8();
+    const char* values[] = {salt.constData(), password.constData()};
+    PGresult* r = PQexecParams(admin.handle(),
+                               "UPDATE kavro.role_senha SET salt = $1, "
+                               "hash = encode(sha256(convert_to($1 || $2, 'UTF8')), 'hex') WHERE role = 'KAVRO_USER'",
+                               2, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("cannot set the role password on the server");
+}
+
+} // namespace kavro::bench
