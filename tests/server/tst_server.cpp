@@ -85,25 +85,9 @@ QString reportJson(PreEmbarqueData& d, const Filtro& f)
     }
     for (double p : products) {
         d.openRegistros(p);
-        out += QStringLiteral("\n#%1 ").arg(p) + jsonRows(d.Q_Registros, QStringLiteral("    "), {QStringLiteral("REVISAO_REGISTRO")});
+        out += QStringLiteral("\n#%1 ").arg(p) + jsonRows(d.Q_Registros, QStringLiteral("    "));
     }
     return out;
-}
-
-// The text with every number rounded to 9 significant digits: what is left
-// of a difference once binary rounding noise (10,1 + 10,2 summed as doubles)
-// is set aside.
-QString roundedNumbers(QString json)
-{
-    static const QRegularExpression number(QStringLiteral(R"((?<=[:\[ ])-?\d+\.\d+(?:e[-+]?\d+)?)"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = number.globalMatch(json); it.hasNext();) {
-        const auto m = it.next();
-        out += json.mid(last, m.capturedStart() - last) + QString::number(m.captured().toDouble(), 'g', 9);
-        last = m.capturedEnd();
-    }
-    return out + json.mid(last);
 }
 
 QStringList keySet(Connection& c)
@@ -179,26 +163,19 @@ private slots:
         QVERIFY(days.contains(DemoFilter::date()));
 
         int withRows = 0;
-        QStringList binaryNoise;
         for (int company : companies)
             for (const QDate& day : days)
                 for (int destination : destinations) {
                     const Filtro f{double(company), day, double(destination), 0};
                     const QString a = reportJson(onFile, f);
                     const QString b = reportJson(onServer, f);
-                    if (a != b && roundedNumbers(a) == roundedNumbers(b))
-                        binaryNoise << QStringLiteral("%1 %2 %3").arg(company).arg(day.toString(Qt::ISODate)).arg(destination);
-                    else if (a != b)
+                    if (a != b)
                         QFAIL(qPrintable(QStringLiteral("company %1, %2, destination %3:\nfile:\n%4\nserver:\n%5")
                                              .arg(company).arg(day.toString(Qt::ISODate)).arg(destination)
                                              .arg(a.left(3000), b.left(3000))));
                     withRows += onFile.Q_Relatorio.recordCount() > 0;
                 }
         QVERIFY(withRows > 20);
-        // The server sums NUMBER weights exactly; the embedded engine still sums
-        // them as doubles, which shows in the last digits of some totals.
-        QEXPECT_FAIL("", "the embedded engine sums weights in binary floating point", Continue);
-        QVERIFY2(binaryNoise.isEmpty(), qPrintable(binaryNoise.join(u',')));
 
         // A few single orders of the demo day.
         onFile.run({double(DemoFilter::company), DemoFilter::date(), 0, 0});
@@ -211,7 +188,7 @@ private slots:
         QCOMPARE(orders.size(), 3);
         for (double order : orders) {
             const Filtro f{double(DemoFilter::company), DemoFilter::date(), 0, order};
-            QCOMPARE(roundedNumbers(reportJson(onServer, f)), roundedNumbers(reportJson(onFile, f)));
+            QCOMPARE(reportJson(onServer, f), reportJson(onFile, f));
         }
     }
 
