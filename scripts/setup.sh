@@ -12,6 +12,7 @@ packages=(cmake ninja-build g++ pkg-config
           postgresql-15 libqt6sql6-psql libpq-dev  # the server engine, Qt's driver for it, libpq
           qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
           cups printer-driver-cups-pdf          # a real print service for the printing tests
+          libcups2-dev                          # printing hands finished jobs to the print service
           libqpdf-dev qpdf)                     # PDF bookmarks (outline) on written reports
 missing=()
 for p in "${packages[@]}"; do

@@ -65,7 +65,8 @@ public:
 class PdfPrintDialog final : public ui::PrintDialog {
 public:
     explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    bool execute(QWidget*, QPrinter& printer) override
+    using ui::PrintDialog::execute;
+    bool execute(QWidget*, QPrinter& printer, int) override
     {
         ++calls;
         printer.setOutputFormat(QPrinter::PdfFormat);

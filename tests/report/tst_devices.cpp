@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace kavro::report;
 using fixtures::Bench;
@@ -26,13 +28,19 @@ public:
     QString outputFile;
     int cancelAfterPages = -1;
     int dialogs = 0;
+    int dialogPageCount = -1;
     int pagesReported = 0;
+    // What the clerk chooses in the dialog besides the file.
+    std::function<void(QPrinter&)> choose;
 
-    bool execPrintDialog(QPrinter& printer, int, QWidget*) override
+    bool execPrintDialog(QPrinter& printer, int pageCount, QWidget*) override
     {
         ++dialogs;
+        dialogPageCount = pageCount;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(outputFile);
+        if (choose)
+            choose(printer);
         return accept;
     }
     std::unique_ptr<PrintProgress> createProgress(int, QWidget*) override
@@ -75,6 +83,25 @@ bool havePoppler()
     return !QStandardPaths::findExecutable("pdftotext").isEmpty();
 }
 
+// The page numbers ("Página N de M") of a PDF's pages, in paper order.
+QList<int> printedPageNumbers(const QString& path)
+{
+    QList<int> numbers;
+    static const QRegularExpression pageNo("Página (\\d+) de \\d+");
+    for (const QString& page : pdfText(path).split('\f')) {
+        const auto m = pageNo.match(page);
+        if (m.hasMatch())
+            numbers << m.captured(1).toInt();
+    }
+    return numbers;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class DevicesTest : public QObject {
@@ -84,7 +111,16 @@ private slots:
     void unwritablePdfTargetFailsClearlyAndLeavesNoFile();
     void cancelledPrintDialogPrintsNothing();
     void printingSendsTheLaidOutPagesWithoutRerunningHandlers();
-    void cancelBoxStopsPrinting();
+    void cancelBoxStopsPrintingAndLeavesNoFile();
+    void printedCopyCarriesThePrintTimeNotThePreviews();
+    void pagesChosenInTheDialog_data();
+    void pagesChosenInTheDialog();
+    void pagesOutsideTheReportAreRefused_data();
+    void pagesOutsideTheReportAreRefused();
+    void pageFitsThePaperWhole_data();
+    void pageFitsThePaperWhole();
+    void fileHoldsCopiesInTheChosenOrder_data();
+    void fileHoldsCopiesInTheChosenOrder();
 };
 
 void DevicesTest::pdfHoldsEveryPageWithEmbeddedFonts()
@@ -146,7 +182,7 @@ void DevicesTest::unwritablePdfTargetFailsClearlyAndLeavesNoFile()
 void DevicesTest::cancelledPrintDialogPrintsNothing()
 {
     QTemporaryDir dir;
-    Bench b({{"A", 1}}, 1);
+    Bench b({{"A", 1}, {"B", 1}}, 1);
     auto dialogs = std::make_shared<FakePrintDialogs>();
     dialogs->accept = false;
     dialogs->outputFile = dir.filePath("printed.pdf");
@@ -154,16 +190,14 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
     b.report->setDeviceType(DeviceType::Printer);
     QVERIFY(!b.report->print());
     QCOMPARE(dialogs->dialogs, 1);
+    QCOMPARE(dialogs->dialogPageCount, 2); // laid out first: the dialog knows the pages
     QCOMPARE(dialogs->pagesReported, 0);
     QVERIFY(!QFile::exists(dialogs->outputFile));
-    QVERIFY(b.calls.isEmpty()); // no band handler ran for a cancelled print
-    QVERIFY(!b.report->document());
 
-    // Accepted: laid out once and every page printed.
+    // Accepted: every page printed.
     dialogs->accept = true;
     QVERIFY(b.report->print());
-    QCOMPARE(b.calls.value("HeaderBefore"), 1);
-    QCOMPARE(dialogs->pagesReported, 1);
+    QCOMPARE(dialogs->pagesReported, 2);
     QVERIFY(QFile::exists(dialogs->outputFile));
 }
 
@@ -180,6 +214,7 @@ void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
     const auto callsAfterPreview = b.calls;
     QVERIFY(viewer.print());
     QCOMPARE(b.calls, callsAfterPreview);
+    QCOMPARE(dialogs->dialogPageCount, 3);
     QCOMPARE(dialogs->pagesReported, 3);
     QVERIFY(QFile::exists(dialogs->outputFile));
     if (havePoppler()) {
@@ -188,7 +223,7 @@ void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
     }
 }
 
-void DevicesTest::cancelBoxStopsPrinting()
+void DevicesTest::cancelBoxStopsPrintingAndLeavesNoFile()
 {
     QTemporaryDir dir;
     Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
@@ -196,18 +231,205 @@ void DevicesTest::cancelBoxStopsPrinting()
     FakePrintDialogs dialogs;
     dialogs.outputFile = dir.filePath("printed.pdf");
     dialogs.cancelAfterPages = 1;
-    QCOMPARE(printDocument(*doc, dialogs), PrintResult::Aborted);
+    QCOMPARE(printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()), PrintResult::Aborted);
     QCOMPARE(dialogs.pagesReported, 2);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // not even a part of the file
+
+    // A file printed before stays as it was; the next print works.
+    dialogs.cancelAfterPages = -1;
+    QCOMPARE(printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()), PrintResult::Printed);
+    const QByteArray before = fileBytes(dialogs.outputFile);
+    QVERIFY(before.startsWith("%PDF-"));
+    dialogs.cancelAfterPages = 2;
+    QCOMPARE(printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()), PrintResult::Aborted);
+    QCOMPARE(fileBytes(dialogs.outputFile), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"printed.pdf"});
 
     // A printer that cannot start is a clear error, not a silent success.
     FakePrintDialogs broken;
     broken.outputFile = dir.filePath("nao/existe/printed.pdf");
     try {
-        printDocument(*doc, broken);
+        printDocument(*doc, broken, nullptr, QDateTime::currentDateTime());
         QFAIL("printing to an unwritable printer file must fail");
     } catch (const ReportError& e) {
         QVERIFY2(e.message().contains("printed.pdf"), qPrintable(e.message()));
     }
+}
+
+void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
+{
+    if (!havePoppler())
+        QSKIP("poppler-utils not installed");
+    QTemporaryDir dir;
+    Bench b({{"A", 1}, {"B", 1}}, 1);
+    QDateTime now(QDate(2026, 3, 4), QTime(6, 15));
+    b.report->setClock([&now] { return now; });
+    auto dialogs = std::make_shared<FakePrintDialogs>();
+    dialogs->outputFile = dir.filePath("printed.pdf");
+    b.report->setPrintDialogProvider(dialogs);
+    ReportViewer viewer;
+    viewer.setReport(b.report.get());
+    b.report->printToDevices();
+
+    now = now.addSecs(120); // printed two minutes after the preview opened
+    QVERIFY(viewer.print());
+    const QString printed = pdfText(dialogs->outputFile);
+    QCOMPARE(printed.count("04/03/2026 06:17"), 2);
+    QVERIFY(!printed.contains("06:15"));
+    QVERIFY(viewer.document()->pageTexts(0).contains("04/03/2026 06:15")); // the preview keeps its own
+
+    // Printing straight from the report: the time the pages go out, after the dialog.
+    dialogs->choose = [&now](QPrinter&) { now = now.addSecs(60); };
+    b.report->setDeviceType(DeviceType::Printer);
+    QVERIFY(b.report->print());
+    QCOMPARE(pdfText(dialogs->outputFile).count("04/03/2026 06:18"), 2);
+}
+
+void DevicesTest::pagesChosenInTheDialog_data()
+{
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<QList<int>>("pages"); // 1-based, in paper order
+    QTest::newRow("every page") << "" << int(PageSelection::AllPages) << false << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("from 2 to 4") << "2-4" << int(PageSelection::AllPages) << false << QList<int>{2, 3, 4};
+    QTest::newRow("list") << "1,3-4" << int(PageSelection::AllPages) << false << QList<int>{1, 3, 4};
+    QTest::newRow("reverse") << "" << int(PageSelection::AllPages) << true << QList<int>{5, 4, 3, 2, 1};
+    QTest::newRow("range reversed") << "2-4" << int(PageSelection::AllPages) << true << QList<int>{4, 3, 2};
+    QTest::newRow("odd pages") << "" << int(PageSelection::OddPages) << false << QList<int>{1, 3, 5};
+    // The report's page numbers decide, not the place in the range.
+    QTest::newRow("even pages of 2 to 5") << "2-5" << int(PageSelection::EvenPages) << false << QList<int>{2, 4};
+    QTest::newRow("odd pages reversed") << "" << int(PageSelection::OddPages) << true << QList<int>{5, 3, 1};
+    QTest::newRow("last page") << "5" << int(PageSelection::AllPages) << false << QList<int>{5};
+}
+
+void DevicesTest::pagesChosenInTheDialog()
+{
+    QFETCH(QString, ranges);
+    QFETCH(int, parity);
+    QFETCH(bool, reverse);
+    QFETCH(QList<int>, pages);
+    PageSelection s;
+    s.ranges = QPageRanges::fromString(ranges);
+    QCOMPARE(s.ranges.isEmpty(), ranges.isEmpty());
+    s.parity = PageSelection::Parity(parity);
+    s.reverse = reverse;
+    QList<int> got;
+    for (int index : selectPages(s, 5))
+        got << index + 1;
+    QCOMPARE(got, pages);
+}
+
+void DevicesTest::pagesOutsideTheReportAreRefused_data()
+{
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("beyond the last page") << "20-30" << int(PageSelection::AllPages)
+                                          << "As páginas escolhidas (20-30) não estão todas no relatório, que tem 13 "
+                                             "página(s). Nada foi impresso.";
+    QTest::newRow("running past the last page") << "10-14" << int(PageSelection::AllPages) << "(10-14)";
+    QTest::newRow("a list with one page too many") << "2,15" << int(PageSelection::AllPages) << "(2,15)";
+    QTest::newRow("even pages of page 13 alone") << "13" << int(PageSelection::EvenPages)
+                                                 << "Nenhuma página do relatório atende à escolha de páginas";
+}
+
+void DevicesTest::pagesOutsideTheReportAreRefused()
+{
+    QFETCH(QString, ranges);
+    QFETCH(int, parity);
+    QFETCH(QString, message);
+    PageSelection s;
+    s.ranges = QPageRanges::fromString(ranges);
+    s.parity = PageSelection::Parity(parity);
+    try {
+        selectPages(s, 13);
+        QFAIL("the selection must be refused");
+    } catch (const ReportError& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+
+    // Through printing: a message, no file.
+    QTemporaryDir dir;
+    Bench b({{"A", 1}}, 1);
+    auto doc = b.report->run();
+    FakePrintDialogs dialogs;
+    dialogs.outputFile = dir.filePath("printed.pdf");
+    dialogs.choose = [](QPrinter& p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setPageRanges(QPageRanges::fromString("2-3"));
+    };
+    QVERIFY_THROWS_EXCEPTION(ReportError, printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()));
+    QVERIFY(!QFile::exists(dialogs.outputFile));
+}
+
+void DevicesTest::pageFitsThePaperWhole_data()
+{
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<QRectF>("expected");
+    const QSizeF a4l(297, 210);
+    QTest::newRow("A4 landscape: 1:1") << a4l << QRectF(0, 0, 297, 210);
+    QTest::newRow("A4 as the printer measures it: 1:1") << QSizeF(296.9, 209.9) << QRectF(-0.05, -0.05, 297, 210);
+    QTest::newRow("A4 portrait: narrowed, centred")
+        << QSizeF(210, 297) << QRectF(0, (297 - 210 * 210.0 / 297) / 2, 210, 210 * 210.0 / 297);
+    const double letter = std::min(279.4 / 297, 215.9 / 210);
+    QTest::newRow("Letter landscape") << QSizeF(279.4, 215.9)
+                                      << QRectF(0, (215.9 - 210 * letter) / 2, 279.4, 210 * letter);
+    QTest::newRow("A3 landscape: not enlarged") << QSizeF(420, 297) << QRectF(61.5, 43.5, 297, 210);
+}
+
+void DevicesTest::pageFitsThePaperWhole()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(QRectF, expected);
+    const QRectF got = fitPageOnPaper(QSizeF(297, 210), paper);
+    const auto close = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    QVERIFY2(close(got.x(), expected.x()) && close(got.y(), expected.y()) && close(got.width(), expected.width())
+                 && close(got.height(), expected.height()),
+             qPrintable(QString("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+    // Whole on the paper, the page's proportions kept.
+    QVERIFY(got.left() >= -0.5 && got.top() >= -0.5 && got.right() <= paper.width() + 0.5
+            && got.bottom() <= paper.height() + 0.5);
+    QVERIFY(close(got.width() / got.height(), 297.0 / 210.0));
+}
+
+void DevicesTest::fileHoldsCopiesInTheChosenOrder_data()
+{
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<QList<int>>("sheets");
+    QTest::newRow("2 copies collated") << "" << 2 << true << false << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("2 copies uncollated") << "" << 2 << false << false << QList<int>{1, 1, 2, 2, 3, 3};
+    QTest::newRow("2 to 3 reversed, 2 copies") << "2-3" << 2 << true << true << QList<int>{3, 2, 3, 2};
+}
+
+void DevicesTest::fileHoldsCopiesInTheChosenOrder()
+{
+    if (!havePoppler())
+        QSKIP("poppler-utils not installed");
+    QFETCH(QString, ranges);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, reverse);
+    QFETCH(QList<int>, sheets);
+    QTemporaryDir dir;
+    Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
+    auto doc = b.report->run();
+    FakePrintDialogs dialogs;
+    dialogs.outputFile = dir.filePath("printed.pdf");
+    dialogs.choose = [&](QPrinter& p) {
+        if (!ranges.isEmpty()) {
+            p.setPrintRange(QPrinter::PageRange);
+            p.setPageRanges(QPageRanges::fromString(ranges));
+        }
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        p.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    };
+    QCOMPARE(printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()), PrintResult::Printed);
+    QCOMPARE(printedPageNumbers(dialogs.outputFile), sheets);
 }
 
 QTEST_MAIN(DevicesTest)

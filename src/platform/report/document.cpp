@@ -155,7 +155,7 @@ void Document::shrinkToFit()
     fonts_->strings = {};
 }
 
-QString Document::resolveText(const Primitive& p, int pageIndex) const
+QString Document::resolveText(const Primitive& p, int pageIndex, const QDateTime& printTime) const
 {
     const QString& s = strings_.at(static_cast<qsizetype>(p.text));
     switch (p.flags & Primitive::VarMask) {
@@ -166,7 +166,7 @@ QString Document::resolveText(const Primitive& p, int pageIndex) const
     case Primitive::VarPageNoDesc:
         return QString(s).arg(pageIndex + 1).arg(finished_ ? QString::number(pageCount()) : QStringLiteral("?"));
     case Primitive::VarPrintDateTime:
-        return formatDateTime(printDateTime_, s);
+        return formatDateTime(printTime, s);
     default:
         return s;
     }
@@ -267,7 +267,7 @@ std::vector<QRectF> Document::textRangeBoxesMm(int index, std::size_t primitive,
     return boxes;
 }
 
-void Document::paintPage(int index, QPainter& painter) const
+void Document::paintPage(int index, QPainter& painter, const QDateTime& printTime) const
 {
     if (index < 0 || index >= pageCount())
         return;
@@ -306,7 +306,7 @@ void Document::paintPage(int index, QPainter& painter) const
             align |= (p.flags & Primitive::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
             if (p.flags & Primitive::NoClip) {
                 painter.drawText(box, int(align) | Qt::TextDontClip,
-                                 (p.flags & Primitive::VarMask) ? resolveText(p, index)
+                                 (p.flags & Primitive::VarMask) ? resolveText(p, index, printTime)
                                                                 : strings_.at(static_cast<qsizetype>(p.text)));
                 break;
             }
@@ -317,7 +317,7 @@ void Document::paintPage(int index, QPainter& painter) const
                 option.setWrapMode(QTextOption::WordWrap);
             else
                 option.setWrapMode(QTextOption::NoWrap);
-            painter.drawText(box, (p.flags & Primitive::VarMask) ? resolveText(p, index)
+            painter.drawText(box, (p.flags & Primitive::VarMask) ? resolveText(p, index, printTime)
                                                                  : strings_.at(static_cast<qsizetype>(p.text)),
                              option);
             break;

@@ -78,7 +78,10 @@ public:
     // Draws page `index` (0-based) in the painter's current coordinates,
     // scaled by the paint device's resolution: one millimetre of paper is
     // dpi/25.4 device units. The viewer adds its zoom as a painter transform.
-    void paintPage(int index, QPainter& painter) const;
+    // The print date and time is the document's own (that of its run).
+    void paintPage(int index, QPainter& painter) const { paintPage(index, painter, printDateTime_); }
+    // The same with the print date and time of a later printing of the pages.
+    void paintPage(int index, QPainter& painter, const QDateTime& printTime) const;
 
     // The texts of a page in drawing order, variables resolved (for checks
     // and tools that want the words without painting).
@@ -112,7 +115,8 @@ public:
 
 private:
     struct Fonts;
-    QString resolveText(const Primitive& p, int pageIndex) const;
+    QString resolveText(const Primitive& p, int pageIndex) const { return resolveText(p, pageIndex, printDateTime_); }
+    QString resolveText(const Primitive& p, int pageIndex, const QDateTime& printTime) const;
 
     QSizeF pageSizeMm_{210, 297};
     bool landscape_ = false;

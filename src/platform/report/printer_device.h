@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QDateTime>
+#include <QPageRanges>
+#include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QIODevice;
+class QPageLayout;
 class QPrinter;
 class QString;
 class QWidget;
@@ -23,13 +30,14 @@ public:
 class PrintDialogProvider {
 public:
     virtual ~PrintDialogProvider() = default;
-    // Lets the user choose printer, copies and page range; false on cancel.
-    // The printer's page range (fromPage/toPage, 0 = all) is honoured.
+    // Lets the user choose printer, paper, copies, order and pages of a
+    // report of pageCount pages (0: not known); false on cancel.
     virtual bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) = 0;
     virtual std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) = 0;
 };
 
-// QPrintDialog and a QProgressDialog with a cancel button.
+// The module's print dialog (ui::QtPrintDialog) and a QProgressDialog with a
+// cancel button.
 class StandardPrintDialogProvider : public PrintDialogProvider {
 public:
     bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
@@ -40,9 +48,12 @@ public:
 // replaceable dialog), with the standard cancel box.
 class FunctionPrintDialogProvider : public PrintDialogProvider {
 public:
-    using Dialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    using Dialog = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
     explicit FunctionPrintDialogProvider(Dialog dialog) : dialog_(std::move(dialog)) {}
-    bool execPrintDialog(QPrinter& printer, int, QWidget* parent) override { return dialog_(printer, parent); }
+    bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override
+    {
+        return dialog_(printer, pageCount, parent);
+    }
     std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override
     {
         return StandardPrintDialogProvider().createProgress(pageCount, parent);
@@ -54,17 +65,52 @@ private:
 
 enum class PrintResult { Printed, Cancelled, Aborted /* cancelled while printing */ };
 
-// Prints a laid-out document after the print dialog; no band handler runs.
-// Throws ReportError when the printer cannot be started.
-PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs,
-                          QWidget* parent = nullptr);
+// Which pages a print dialog's answer asks for, in the order they go to paper.
+struct PageSelection {
+    enum Parity { AllPages, OddPages, EvenPages };
+    QPageRanges ranges; // empty: every page
+    Parity parity = AllPages; // of the report's page numbers
+    bool reverse = false;
+};
 
-// The two halves, for a report that asks for the printer before laying out
-// (so a cancelled dialog runs no band handler): paper and orientation set on
-// a printer, then the chosen page range sent to it under the cancel box.
-// pageCount 0 means not known yet.
+// The selection a printer carries after the print dialog: its page range or
+// page list, the print service's page set (odd / even) and the page order.
+PageSelection pageSelection(const QPrinter& printer);
+
+// The 0-based indexes of the pages to print of a report of pageCount pages.
+// Throws ReportError, in words for the clerk, when a chosen page lies outside
+// the report or the choice leaves no page.
+std::vector<int> selectPages(const PageSelection& selection, int pageCount);
+
+// Where a page of pageMm lands on a sheet of paperMm: scaled uniformly to fit
+// whole (never enlarged) and centred. A sheet of the page's own size (within
+// half a millimetre) takes it 1:1.
+QRectF fitPageOnPaper(QSizeF pageMm, QSizeF paperMm);
+
+// Paints the chosen pages, copies times (collated: the whole set per copy;
+// otherwise each page copies times), onto sheets of `paper` into a PDF
+// written to `out`, with the print date and time `printTime`. Returns false
+// when the cancel box was used; what was written is then to be discarded.
+bool writePrintPdf(const Document& document, const std::vector<int>& pages, const QPageLayout& paper,
+                   int copies, bool collate, const QDateTime& printTime, QIODevice& out,
+                   PrintProgress* progress);
+
+// Prints a laid-out document after the print dialog; no band handler runs.
+// The print date and time on the pages is printTime.
+// Throws ReportError when the printer cannot be started.
+PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent,
+                          const QDateTime& printTime);
+
+// The two halves, for a report that lays out before asking for the printer:
+// the report's paper and orientation preset on a printer, then the pages the
+// dialog chose sent to it under the cancel box.
+//
+// Nothing reaches the printer until every page is drawn: the pages go to a
+// PDF spool file first, which is handed to the print service as one job (or
+// saved as the chosen file) only when printing completes. A cancel discards
+// the spool file, so the service never sees a partial job.
 void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QString& documentName);
 PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogProvider& dialogs,
-                       QWidget* parent = nullptr);
+                       QWidget* parent, const QDateTime& printTime);
 
 } // namespace kavro::report

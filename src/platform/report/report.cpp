@@ -237,17 +237,18 @@ bool Report::print(QWidget* dialogParent)
 {
     if (deviceType_ == DeviceType::Screen)
         return printToDevices();
-    // The printer is chosen before the pages are laid out, so a cancelled
-    // dialog runs no band handler.
+    // Laid out first, so the print dialog can offer exactly the report's pages.
+    auto doc = run();
+    emit documentReady();
+    if (doc->pageCount() == 0)
+        return false;
     auto dialogs = printDialogProvider();
     QPrinter printer(QPrinter::HighResolution);
     const PageSetup& ps = design_->page;
     setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
-    if (!dialogs->execPrintDialog(printer, 0, dialogParent))
+    if (!dialogs->execPrintDialog(printer, doc->pageCount(), dialogParent))
         return false;
-    auto doc = run();
-    emit documentReady();
-    return printPages(*doc, printer, *dialogs, dialogParent) == PrintResult::Printed;
+    return printPages(*doc, printer, *dialogs, dialogParent, clock_()) == PrintResult::Printed;
 }
 
 } // namespace kavro::report

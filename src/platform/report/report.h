@@ -51,8 +51,10 @@ public:
 
     void setLocale(const QLocale& locale) { locale_ = locale; }
     QLocale locale() const { return locale_; }
-    // The clock giving the print date and time (tests fix it).
+    // The clock giving the print date and time (tests fix it): read when a
+    // run starts for the pages on screen, and again when pages are printed.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    QDateTime clockTime() const { return clock_(); }
 
     // Told of every page as the layout pass finishes it, with the document
     // being built (its pages so far, not yet finished()) and the count of
@@ -81,9 +83,9 @@ public:
     void setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> p) { printDialogs_ = std::move(p); }
     std::shared_ptr<PrintDialogProvider> printDialogProvider() const;
     // Runs the report on the current device: Screen lays it out into the
-    // attached viewer; Printer asks the print dialog first (a cancel runs no
-    // handler), then lays out and prints under the cancel box.
-    // Returns false when the user cancelled printing.
+    // attached viewer; Printer lays it out, asks the print dialog (which then
+    // knows the page count) and prints the chosen pages under the cancel box.
+    // Returns false when the user cancelled the dialog or the printing.
     bool print(QWidget* dialogParent = nullptr);
     // Lays the report out into the attached viewer (page by page, see
     // ReportViewer::generate), or only lays it out when no viewer is attached.

@@ -357,7 +357,9 @@ bool ReportViewer::print()
     if (!d->document || d->document->pageCount() == 0 || !d->document->finished())
         return false;
     auto dialogs = d->report ? d->report->printDialogProvider() : std::make_shared<StandardPrintDialogProvider>();
-    return printDocument(*d->document, *dialogs, this) == PrintResult::Printed;
+    // The copy carries the time it is printed, not the time of the preview.
+    const QDateTime printTime = d->report ? d->report->clockTime() : QDateTime::currentDateTime();
+    return printDocument(*d->document, *dialogs, this, printTime) == PrintResult::Printed;
 }
 
 void ReportViewer::paintEvent(QPaintEvent*)

@@ -128,7 +128,9 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Conne
 
     // The engine's printer dialog is the form's replaceable one.
     ppRelatorio.setPrintDialogProvider(std::make_shared<report::FunctionPrintDialogProvider>(
-        [this](QPrinter& printer, QWidget* parent) { return PrintDialog1->execute(parent, printer); }));
+        [this](QPrinter& printer, int pageCount, QWidget* parent) {
+            return PrintDialog1->execute(parent, printer, pageCount);
+        }));
 }
 
 TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()

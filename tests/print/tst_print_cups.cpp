@@ -1,0 +1,440 @@
+// Printing the R213 report through a real print service: the test's own
+// cupsd with PDF queues. Each job the queue prints is compared with the
+// headless export of the same report (pages, paper, text with the print time
+// masked); a cancelled print leaves no job. The module's print dialog itself
+// is driven on the same queues.
+#include "cups_server.h"
+
+#include "host/lifecycle.h"
+#include "platform/data/connection.h"
+#include "platform/report/pdf_device.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/print_dialog.h"
+#include "reports/pre_embarque/date_edit.h"
+#include "reports/pre_embarque/db_lookup_combo_box.h"
+#include "reports/pre_embarque/pre_embarque_data.h"
+#include "reports/pre_embarque/pre_embarque_report.h"
+#include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
+#include "session/global_library.h"
+#include "tools/demo_db/demo_db.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace kavro;
+using cupstest::CupsServer;
+using pre_embarque::TF_RControlePreEmbarqueV2;
+
+namespace {
+
+const QString kRolePassword = QStringLiteral("Impressao-R213!");
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of each page of a PDF as the letters it holds, in sorted order
+// (how pdftotext splits words and lines depends on the scale of the page),
+// the print date and time masked. Text off the paper is not read.
+QList<QString> pageLetters(const QString& pdf)
+{
+    static const QRegularExpression dateTime(QStringLiteral(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"));
+    QList<QString> pages;
+    QStringList texts = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!texts.isEmpty() && texts.last().trimmed().isEmpty())
+        texts.removeLast();
+    for (QString text : texts) {
+        text.replace(dateTime, QStringLiteral("<emissão>"));
+        text.remove(QRegularExpression(QStringLiteral("\\s+")));
+        std::sort(text.begin(), text.end());
+        pages.append(text);
+    }
+    return pages;
+}
+
+struct Sheet {
+    QSizeF sizePt;
+    int rotation = 0;
+};
+
+QList<Sheet> sheets(const QString& pdf)
+{
+    static const QRegularExpression size(QStringLiteral(R"(^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts)"));
+    static const QRegularExpression rot(QStringLiteral(R"(^Page\s+(\d+) rot:\s+(\d+))"));
+    QList<Sheet> out;
+    for (const QString& line : run(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "9999", pdf}).split('\n')) {
+        if (const auto m = size.match(line); m.hasMatch())
+            out.append({QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()), 0});
+        else if (const auto r = rot.match(line); r.hasMatch() && !out.isEmpty())
+            out.last().rotation = r.captured(2).toInt();
+    }
+    return out;
+}
+
+// The module's print dialog answered as a clerk answers it: a queue, then
+// whatever else `choose` sets.
+class QueueDialog final : public ui::PrintDialog {
+public:
+    using ui::PrintDialog::execute;
+    bool execute(QWidget*, QPrinter& printer, int pageCount) override
+    {
+        ++calls;
+        offeredPages = pageCount;
+        printer.setPrinterName(queue);
+        if (choose)
+            choose(printer);
+        return accept;
+    }
+    QString queue = QString::fromLatin1(CupsServer::a4Queue);
+    std::function<void(QPrinter&)> choose;
+    bool accept = true;
+    int calls = 0;
+    int offeredPages = -1;
+};
+
+} // namespace
+
+class TestPrintCups : public QObject {
+    Q_OBJECT
+
+    CupsServer m_cups;
+    QTemporaryDir m_dir;
+    QString m_db;
+    QString m_export;
+    QList<QString> m_exportLetters;
+    ui::RecordingMessageBoxes* m_boxes = nullptr;
+    TF_RControlePreEmbarqueV2* m_form = nullptr;
+
+    data::Connection& session() { return *session::Global_Library->DBXConnection; }
+
+    QString tempDir() const { return m_dir.filePath(QStringLiteral("tmp")); }
+
+    void chooseDemoFilter()
+    {
+        m_form->cxDateEditData->SetDate(tools::DemoFilter::date());
+        m_form->DBLookupComboBox1->SetKeyValue(tools::DemoFilter::destination);
+    }
+
+    // "&Imprime" with the dialog answered by `dialog`; the job it made, or 0.
+    int print(QueueDialog* dialog)
+    {
+        const QList<CupsServer::Job> before = m_cups.jobs();
+        m_form->PrintDialog1.reset(dialog);
+        QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+        const QList<CupsServer::Job> after = m_cups.jobs();
+        if (after.size() == before.size())
+            return 0;
+        return after.last().id;
+    }
+
+    // No spool file of an unfinished print is left behind.
+    bool noSpoolLeft() const
+    {
+        return QDir(tempDir()).entryList({QStringLiteral("kavro-r213-*")}, QDir::Files).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString failure = m_cups.start();
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the print service did not start: ") + failure));
+        QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
+        qputenv("TMPDIR", tempDir().toLocal8Bit());
+
+        qputenv("KAVRO_ROLE_PASSWORD", kRolePassword.toUtf8());
+        qputenv("KAVRO_SETTINGS", m_dir.filePath(QStringLiteral("none.ini")).toUtf8());
+        m_db = m_dir.filePath(QStringLiteral("r213.db"));
+        tools::DemoDbOptions options;
+        options.path = m_db;
+        options.rolePassword = kRolePassword;
+        try {
+            tools::buildDemoDatabase(options);
+            host::startModule();
+            const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit()
+                                     + "\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY="
+                                     + QByteArray::number(tools::DemoFilter::company) + "\r\n";
+            host::syncConnection(block.constData());
+
+            // The headless export of the same report, on a session of its own.
+            data::Connection c;
+            c.params().setValue(QStringLiteral("Database"), m_db);
+            c.params().setValue(QStringLiteral("User_Name"), QStringLiteral("KAVRO_DEMO"));
+            c.open();
+            c.execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+            pre_embarque::PreEmbarqueData d(&c);
+            d.run({double(tools::DemoFilter::company), tools::DemoFilter::date(), double(tools::DemoFilter::destination), 0});
+            pre_embarque::PreEmbarqueReport r(d.Q_Relatorio, d.Q_Registros);
+            m_export = m_dir.filePath(QStringLiteral("export.pdf"));
+            report::writePdf(*r.run(), m_export);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        m_exportLetters = pageLetters(m_export);
+        QCOMPARE(m_exportLetters.size(), 13);
+        m_boxes = new ui::RecordingMessageBoxes;
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_boxes;
+        host::exitModule();
+        m_cups.stop();
+    }
+
+    void init()
+    {
+        m_boxes->shown.clear();
+        m_form = forms::CreateForm<TF_RControlePreEmbarqueV2>(ui::applicationWindow(), &session());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        chooseDemoFilter();
+    }
+
+    void cleanup()
+    {
+        delete m_form;
+        m_form = nullptr;
+    }
+
+    void printsThroughThePrintService_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("choice");   // what the clerk changes in the dialog
+        QTest::addColumn<QList<int>>("pages");  // report pages, 1-based, in paper order
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QSizeF>("paperPt");   // portrait
+        QTest::addColumn<bool>("landscape");
+
+        const QString a4 = QString::fromLatin1(CupsServer::a4Queue);
+        const QSizeF a4Pt(595, 842);
+        QList<int> all;
+        for (int i = 1; i <= 13; ++i)
+            all << i;
+        const QList<int> reversed(all.rbegin(), all.rend());
+        QTest::newRow("every page") << a4 << "" << all << 1 << a4Pt << true;
+        QTest::newRow("from 3 to 5") << a4 << "range" << QList<int>{3, 4, 5} << 1 << a4Pt << true;
+        QTest::newRow("2 copies collated") << a4 << "copies" << all << 2 << a4Pt << true;
+        QTest::newRow("last page first") << a4 << "reverse" << reversed << 1 << a4Pt << true;
+        // The Letter queue as the dialog leaves it: its own paper, the report's orientation.
+        QTest::newRow("Letter queue") << QString::fromLatin1(CupsServer::letterQueue) << "letter" << all << 1
+                                      << QSizeF(612, 792) << true;
+        QTest::newRow("portrait") << a4 << "portrait" << all << 1 << a4Pt << false;
+    }
+
+    void printsThroughThePrintService()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, choice);
+        QFETCH(QList<int>, pages);
+        QFETCH(int, copies);
+        QFETCH(QSizeF, paperPt);
+        QFETCH(bool, landscape);
+
+        auto* dialog = new QueueDialog;
+        dialog->queue = queue;
+        dialog->choose = [choice](QPrinter& p) {
+            if (choice == QLatin1String("range")) {
+                p.setPrintRange(QPrinter::PageRange);
+                p.setFromTo(3, 5);
+            } else if (choice == QLatin1String("copies")) {
+                p.setCopyCount(2);
+                p.setCollateCopies(true);
+            } else if (choice == QLatin1String("reverse")) {
+                p.setPageOrder(QPrinter::LastPageFirst);
+            } else if (choice == QLatin1String("letter")) {
+                p.setPageSize(QPageSize(QPageSize::Letter));
+            } else if (choice == QLatin1String("portrait")) {
+                p.setPageOrientation(QPageLayout::Portrait);
+            }
+        };
+        const int job = print(dialog);
+        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->shown.value(0).text));
+        QCOMPARE(dialog->offeredPages, 13);
+        QVERIFY(job > 0);
+        QVERIFY(noSpoolLeft());
+
+        // What reached the service: one set of the chosen pages, each whole
+        // on the chosen paper (text outside the paper would not be read back).
+        const QString submitted = m_cups.submittedFile(job);
+        const QSizeF sheetPt = landscape ? paperPt.transposed() : paperPt;
+        const QList<Sheet> submittedSheets = sheets(submitted);
+        QCOMPARE(submittedSheets.size(), pages.size());
+        for (const Sheet& s : submittedSheets)
+            QVERIFY2(std::abs(s.sizePt.width() - sheetPt.width()) < 1.5 && std::abs(s.sizePt.height() - sheetPt.height()) < 1.5,
+                     qPrintable(QStringLiteral("%1 x %2 pt").arg(s.sizePt.width()).arg(s.sizePt.height())));
+        const QList<QString> letters = pageLetters(submitted);
+        QCOMPARE(letters.size(), pages.size());
+        for (int i = 0; i < letters.size(); ++i) {
+            QVERIFY2(letters[i] == m_exportLetters[pages[i] - 1],
+                     qPrintable(QStringLiteral("sheet %1 is not page %2 of the export (%3 letters, the export %4)")
+                                    .arg(i + 1)
+                                    .arg(pages[i])
+                                    .arg(letters[i].size()).arg(m_exportLetters[pages[i] - 1].size())));
+        }
+
+        // What the queue printed: every copy, on its paper.
+        const QString output = m_cups.waitForOutput(job);
+        QVERIFY2(!output.isEmpty(), qPrintable(m_cups.log()));
+        const QList<Sheet> printed = sheets(output);
+        QCOMPARE(printed.size(), pages.size() * copies);
+        for (const Sheet& s : printed)
+            QVERIFY2(std::abs(s.sizePt.width() - paperPt.width()) < 1.5 && std::abs(s.sizePt.height() - paperPt.height()) < 1.5,
+                     qPrintable(QStringLiteral("%1 x %2 pt").arg(s.sizePt.width()).arg(s.sizePt.height())));
+    }
+
+    void cancelAtAMiddlePageSubmitsNothing()
+    {
+        const int jobsBefore = int(m_cups.jobs().size());
+        // "Cancelar" in the cancel box once page 7 of 13 is being printed.
+        int cancelledAt = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QProgressDialog*>(w);
+                if (!box || !box->isVisible() || box->value() < 6 || cancelledAt)
+                    continue;
+                cancelledAt = box->value() + 1;
+                if (auto* button = box->findChild<QPushButton*>())
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        watcher.start();
+        auto* dialog = new QueueDialog;
+        QCOMPARE(print(dialog), 0);
+        watcher.stop();
+        QVERIFY(cancelledAt >= 7 && cancelledAt < 13);
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+        QVERIFY(noSpoolLeft());
+        QVERIFY(m_boxes->shown.isEmpty());
+
+        // The dialog stays usable: the next print goes out whole.
+        QVERIFY(!m_form->BotaoClicado());
+        const int job = print(new QueueDialog);
+        QVERIFY(job > 0);
+        QCOMPARE(sheets(m_cups.submittedFile(job)).size(), 13);
+    }
+
+    void cancelledPrintDialogSubmitsNothing()
+    {
+        const int jobsBefore = int(m_cups.jobs().size());
+        auto* dialog = new QueueDialog;
+        dialog->accept = false;
+        QCOMPARE(print(dialog), 0);
+        QCOMPARE(dialog->calls, 1);
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+        QVERIFY(noSpoolLeft());
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    void pagesBeyondTheReportGetAMessage()
+    {
+        const int jobsBefore = int(m_cups.jobs().size());
+        auto* dialog = new QueueDialog;
+        dialog->choose = [](QPrinter& p) {
+            p.setPrintRange(QPrinter::PageRange);
+            p.setFromTo(20, 30);
+        };
+        QCOMPARE(print(dialog), 0);
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown[0].text, QStringLiteral("As páginas escolhidas (20-30) não estão todas no relatório, "
+                                                        "que tem 13 página(s). Nada foi impresso."));
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+    }
+
+    // --- the print dialog on the service's queues ----------------------------
+
+    void pageFieldTakesPagesAndRanges_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pages"); // empty: refused with `message`
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one page") << "1" << "1" << "";
+        QTest::newRow("a range") << "2-3" << "2-3" << "";
+        QTest::newRow("a list") << "2-3,5" << "2-3,5" << "";
+        QTest::newRow("a list with spaces") << " 5, 2 - 3" << "2-3,5" << "";
+        QTest::newRow("not a list") << "dois" << ""
+                                    << "\"dois\" não é uma lista de páginas. Use números e intervalos separados por "
+                                       "vírgula, por exemplo 1-3,5.";
+        QTest::newRow("beyond the report") << "12-14" << "" << "O relatório tem 13 página(s): a página 14 não existe.";
+    }
+
+    void pageFieldTakesPagesAndRanges()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pages);
+        QFETCH(QString, message);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QString::fromLatin1(CupsServer::a4Queue));
+        ui::ReportPrintDialog dialog(&printer, 13);
+        dialog.show();
+        auto* pagesButton = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* pagesField = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        QVERIFY(pagesButton && pagesField && pagesButton->isEnabled());
+        pagesButton->click();
+        pagesField->setText(typed);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+
+        if (pages.isEmpty()) {
+            QCOMPARE(m_boxes->shown.size(), 1);
+            QCOMPARE(m_boxes->shown[0].text, message);
+            QVERIFY(dialog.isVisible()); // the clerk corrects the field
+            QVERIFY(pagesButton->isChecked());
+            return;
+        }
+        QVERIFY(m_boxes->shown.isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(printer.printRange(), QPrinter::PageRange);
+        QCOMPARE(printer.pageRanges().toString(), pages);
+    }
+
+    void dialogRangeStaysWithinTheReport()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QString::fromLatin1(CupsServer::a4Queue));
+        ui::ReportPrintDialog dialog(&printer, 13);
+        dialog.show();
+        auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        QVERIFY(from && to);
+        QCOMPARE(from->maximum(), 13);
+        QCOMPARE(to->maximum(), 13);
+        dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->click();
+        from->setValue(2);
+        to->setValue(99); // typed past the end: held at the last page
+        QCOMPARE(to->value(), 13);
+        // Odd pages of a range starting on an even page: the report's odd pages.
+        auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        QVERIFY(pageSet && pageSet->isEnabled());
+        pageSet->setCurrentIndex(1);
+        dialog.findChild<QCheckBox*>(QStringLiteral("reverse"))->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(printer.pageRanges().toString(), QStringLiteral("2-13"));
+        QCOMPARE(ui::printJobOption(printer, QStringLiteral("page-set")), QStringLiteral("odd"));
+        QCOMPARE(printer.pageOrder(), QPrinter::LastPageFirst);
+    }
+};
+
+QTEST_MAIN(TestPrintCups)
+#include "tst_print_cups.moc"
