@@ -1,8 +1,9 @@
 // print_timing DB: how long the R213 report of the demo filter takes from
 // "&Imprime" (print dialog answered at once) until its job has reached a
 // print service, against the headless export of the same report (PDF file).
-// Runs its own cupsd like the printing tests; times are wall and CPU
-// milliseconds, best of BENCH_REPS (3) runs each. Not a test.
+// Runs its own cupsd like the printing tests; the jobs are held there.
+// Times are wall and CPU milliseconds, best of BENCH_REPS (3) runs each.
+// Not a test.
 #include "cups_server.h"
 
 #include "host/lifecycle.h"
@@ -53,6 +54,9 @@ public:
     bool execute(QWidget*, QPrinter& printer, int) override
     {
         printer.setPrinterName(QString::fromLatin1(cupstest::CupsServer::a4Queue));
+        // Held at the service: the job has arrived, and no PDF driver spends
+        // the machine's time on it while the next run is measured.
+        ui::setPrintJobOption(printer, QStringLiteral("job-hold-until"), QStringLiteral("indefinite"));
         return true;
     }
 };
