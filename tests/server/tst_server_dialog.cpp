@@ -36,7 +36,8 @@ const QString kTool = QStringLiteral(KAVRO_BINARY_DIR "/src/tools/kavro-r213");
 class PdfPrintDialog final : public ui::PrintDialog {
 public:
     explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    bool execute(QWidget*, QPrinter& printer) override
+    using ui::PrintDialog::execute;
+    bool execute(QWidget*, QPrinter& printer, int) override
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path_);
