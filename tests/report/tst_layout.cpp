@@ -24,6 +24,9 @@ private slots:
     void badDesignsAreRejected();
     void textBreaksAndWrapFlagsReachThePage();
     void lastPageFooterReadsTheLastRow();
+    void noDataBandStandsInForAnEmptyMainPipeline();
+    void freeSpaceIsTheRoomDownToThePageFooter();
+    void shrinkToFitNarrowsOnlyTextsWiderThanTheirBox();
 };
 
 void LayoutTest::eachGroupStartsANewPage()
@@ -289,3 +292,83 @@ void LayoutTest::lastPageFooterReadsTheLastRow()
 
 QTEST_MAIN(LayoutTest)
 #include "tst_layout.moc"
+
+void LayoutTest::noDataBandStandsInForAnEmptyMainPipeline()
+{
+    const QByteArray json = R"({"pipeline":"P",
+      "page":{"width":100,"height":60,"margins":{"left":0,"top":0,"right":0,"bottom":0}},
+      "pageHeader":{"height":5,"elements":[{"name":"H","kind":"label","text":"TÍTULO","width":50,"height":5}]},
+      "detail":{"height":5,"elements":[{"name":"D","kind":"dataText","field":"n","width":50,"height":5}]},
+      "noData":{"name":"Nada","height":10,"beforePrint":"NadaBefore",
+        "elements":[{"name":"M","kind":"label","text":"vazio","top":2,"width":50,"height":5}]}})";
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QVariant>> rows;
+        bool active;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"no rows", {}, true, {"TÍTULO", "vazio"}},
+        {"closed data", {{"um"}}, false, {"TÍTULO", "vazio"}},
+        {"rows", {{"um"}, {"dois"}}, true, {"TÍTULO", "um", "dois"}},
+    };
+    for (const Case& c : cases) {
+        MemoryPipeline p({"N"}, c.rows);
+        p.setActive(c.active);
+        Report report(parseDesign(json));
+        report.setPipeline("P", &p);
+        int fired = 0;
+        report.setHandler("NadaBefore", [&] { ++fired; });
+        auto doc = report.run();
+        QCOMPARE(doc->pageCount(), 1);
+        QVERIFY2(doc->pageTexts(0) == c.texts, c.name);
+        QCOMPARE(fired, c.texts.contains("vazio") ? 1 : 0);
+        if (fired) // in the body, under the page header
+            QVERIFY(qAbs(doc->primitives(0).back().y - 7.0f) < 1e-4f);
+    }
+}
+
+void LayoutTest::freeSpaceIsTheRoomDownToThePageFooter()
+{
+    // Body 20..80 mm; the group header takes 10, so child rows of 5 mm start
+    // at 30: ten of them fill the page, the eleventh goes on under the
+    // reprinted header of the next page.
+    Bench b({{"A", 1}}, 12);
+    QList<double> child, header;
+    b.report->setHandler("ChildBefore", [&] { child.append(inchesToMm(b.report->freeSpace())); });
+    b.report->setHandler("HeaderBefore", [&] { header.append(inchesToMm(b.report->freeSpace())); });
+    QCOMPARE(b.report->freeSpace(), 0.0);
+    b.report->run();
+    QCOMPARE(b.report->freeSpace(), 0.0);
+    const QList<double> want = {50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 50, 45};
+    QCOMPARE(child.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i)
+        QVERIFY2(qAbs(child[i] - want[i]) < 1e-6, qPrintable(QStringLiteral("row %1: %2 mm").arg(i).arg(child[i])));
+    QCOMPARE(header.size(), 2);
+    for (double h : header)
+        QVERIFY(qAbs(h - 70) < 1e-6);
+}
+
+void LayoutTest::shrinkToFitNarrowsOnlyTextsWiderThanTheirBox()
+{
+    const QByteArray json = R"({"pipeline":"P",
+      "page":{"width":100,"height":60,"margins":{"left":0,"top":0,"right":0,"bottom":0}},
+      "detail":{"height":20,"elements":[
+        {"name":"Cut","kind":"label","text":"Desclassificadas","width":20,"height":5,"alignment":"center"},
+        {"name":"Fit","kind":"label","text":"Desclassificadas","top":5,"width":20,"height":5,"alignment":"center",
+         "shrinkToFit":true},
+        {"name":"Short","kind":"label","text":"Sim","top":10,"width":20,"height":5,"shrinkToFit":true}]}})";
+    MemoryPipeline p({"N"}, {{1}});
+    Report report(parseDesign(json));
+    report.setPipeline("P", &p);
+    auto doc = report.run();
+    const auto& prims = doc->primitives(0);
+    QCOMPARE(int(prims.size()), 3);
+    const Primitive &cut = prims[0], &fit = prims[1], &shortText = prims[2];
+    const QString word = QStringLiteral("Desclassificadas");
+    QVERIFY2(doc->textWidthMm(cut.style, word) > 24, "Arial 10 is meant to overflow a 20 mm box here");
+    QVERIFY(fit.style != cut.style);
+    const double fitted = doc->textWidthMm(fit.style, word);
+    QVERIFY2(fitted <= 20 && fitted > 19, qPrintable(QString::number(fitted)));
+    QCOMPARE(shortText.style, cut.style); // a text that fits keeps its size
+}

@@ -51,6 +51,8 @@ public:
             d->pageFooter = band(o.value(QLatin1String("pageFooter")), BandKind::PageFooter);
         if (o.contains(QLatin1String("summary")))
             d->summary = band(o.value(QLatin1String("summary")), BandKind::Summary);
+        if (o.contains(QLatin1String("noData")))
+            d->noData = band(o.value(QLatin1String("noData")), BandKind::NoData);
         for (const QJsonValue& gv : o.value(QLatin1String("groups")).toArray()) {
             const QJsonObject g = gv.toObject();
             Group group;
@@ -189,6 +191,7 @@ private:
         e->wordWrap = o.value(QLatin1String("wordWrap")).toBool(false);
         e->charWrap = o.value(QLatin1String("charWrap")).toBool(false);
         e->autoSize = o.value(QLatin1String("autoSize")).toBool(e->kind == ElementKind::SystemVariable);
+        e->shrinkToFit = o.value(QLatin1String("shrinkToFit")).toBool(false);
         e->transparent = o.value(QLatin1String("transparent")).toBool(true);
         e->backgroundColor = color(o.value(QLatin1String("backgroundColor")), Qt::white);
         e->caption = o.value(QLatin1String("text")).toString();

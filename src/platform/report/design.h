@@ -22,7 +22,7 @@ enum class SystemVariableKind {
     PageCount,     // "12"
     PageNoDesc     // page number with page count, "Página 3 de 12" (template in displayFormat)
 };
-enum class BandKind { Title, PageHeader, Detail, PageFooter, Summary, GroupHeader, GroupFooter };
+enum class BandKind { Title, PageHeader, Detail, PageFooter, Summary, GroupHeader, GroupFooter, NoData };
 
 // A group or sub-report that carries an outline node: the layout pass records
 // one entry (text, page) each time it starts. `text` may name fields of the
@@ -61,6 +61,9 @@ public:
     // The box grows to the text (from its aligned edge) instead of clipping it;
     // no wrapping then.
     bool autoSize = false;
+    // A single-line text wider than its box prints in the largest smaller
+    // size that fits the box, instead of being cut at its edges.
+    bool shrinkToFit = false;
     bool transparent = true;
     QColor backgroundColor = Qt::white;
     QString caption;       // label text
@@ -160,6 +163,9 @@ struct ReportDesign {
     Band detail;
     std::optional<Band> pageFooter;
     std::optional<Band> summary;
+    // Printed once in the body, in place of groups and details, when the main
+    // pipeline has no rows.
+    std::optional<Band> noData;
     std::vector<Group> groups; // outermost first
 };
 

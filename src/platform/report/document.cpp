@@ -3,6 +3,7 @@
 #include "platform/report/design.h"
 #include "platform/report/formats.h"
 #include "platform/report/report_error.h"
+#include "platform/report/units.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -145,6 +146,26 @@ std::uint32_t Document::stringId(const QString& s)
     strings_.append(s);
     fonts_->strings.insert(s, id);
     return id;
+}
+
+double Document::textWidthMm(std::uint16_t fontId, const QString& text) const
+{
+    // Measured at a large pixel size and scaled down: the advance of an
+    // unhinted outline is proportional to its size, whatever the resolution.
+    constexpr int kReferencePixels = 1000;
+    const FontSpec& s = fonts_->specs.at(fontId);
+    QFont f(resolveFamily(s.family));
+    f.setPixelSize(kReferencePixels);
+    f.setBold(s.bold);
+    f.setItalic(s.italic);
+    f.setUnderline(s.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    const QFontMetricsF metrics(f);
+    double widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest / kReferencePixels * pointsToMm(s.sizePt);
 }
 
 void Document::shrinkToFit()

@@ -109,6 +109,9 @@ public:
     std::uint16_t fontId(const FontSpec& font);
     std::uint16_t penId(std::uint32_t rgba, float widthMm);
     std::uint32_t stringId(const QString& s);
+    // Width of the widest line of text in one of the document's fonts, in
+    // millimetres, as painting draws it (unhinted outlines scale with size).
+    double textWidthMm(std::uint16_t fontId, const QString& text) const;
     void add(const Primitive& p) { pages_.back().push_back(p); }
     void addOutlineEntry(OutlineEntry e) { outline_.push_back(std::move(e)); }
     void shrinkToFit();

@@ -7,6 +7,8 @@
 #include "platform/report/report_error.h"
 #include "platform/report/units.h"
 
+#include <cmath>
+
 namespace kavro::report {
 
 namespace {
@@ -53,6 +55,12 @@ const Element* subReportOf(const Band& band)
 LayoutPass::LayoutPass(Report& report, Document& document, PageFinished pageFinished)
     : report_(report), doc_(document), pageFinished_(std::move(pageFinished)), page_(report.design().page)
 {
+    report_.pass_ = this;
+}
+
+LayoutPass::~LayoutPass()
+{
+    report_.pass_ = nullptr;
 }
 
 void LayoutPass::run()
@@ -119,6 +127,8 @@ void LayoutPass::run()
         // row, not a cursor standing past the end.
         main->moveTo(prevRow);
         printGroupFooters(0, *main, prevRow);
+    } else if (d.noData) {
+        printBand(*d.noData);
     }
     if (d.summary)
         printBand(*d.summary);
@@ -346,6 +356,18 @@ void LayoutPass::record(const Band& band, double top, double height)
             recordElement(*e, top, height);
 }
 
+std::uint16_t LayoutPass::fittedFont(const Element& e, std::uint16_t fontId, const QString& text, double widthMm)
+{
+    const double need = doc_.textWidthMm(fontId, text);
+    if (need <= widthMm || need <= 0)
+        return fontId;
+    // A tenth of a point below the exact ratio, so the text stays inside its
+    // box whatever the device rounds.
+    FontSpec fitted = e.font;
+    fitted.sizePt = std::max(1.0, std::floor(e.font.sizePt * widthMm / need * 10.0 - 1.0) / 10.0);
+    return doc_.fontId(fitted);
+}
+
 void LayoutPass::recordElement(const Element& e, double top, double bandHeight)
 {
     const double left = page_.marginLeftMm;
@@ -389,7 +411,10 @@ void LayoutPass::recordElement(const Element& e, double top, double bandHeight)
             const QString text = e.kind == ElementKind::Label ? e.caption : report_.elementText(e);
             if (text.isEmpty())
                 return;
-            p.text = doc_.stringId(normaliseBreaks(text));
+            const QString shown = normaliseBreaks(text);
+            p.text = doc_.stringId(shown);
+            if (e.shrinkToFit)
+                p.style = fittedFont(e, *font, shown, w);
         }
         break;
     }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,7 +24,14 @@ public:
     using PageFinished = std::function<bool(int pagesFinished)>;
 
     LayoutPass(Report& report, Document& document, PageFinished pageFinished = {});
+    ~LayoutPass();
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
     void run();
+
+    // Millimetres from the current print position (the top of the band
+    // being printed) down to where the page footer starts.
+    double freeSpaceMm() const { return pageOpen_ ? std::max(0.0, limit_ - y_) : 0.0; }
 
 private:
     struct OpenGroup {
@@ -47,6 +55,7 @@ private:
     int openOutlineLevels() const;
     void record(const Band& band, double top, double height);
     void recordElement(const Element& e, double top, double bandHeight);
+    std::uint16_t fittedFont(const Element& e, std::uint16_t fontId, const QString& text, double widthMm);
     void printGroupFooters(int fromLevel, Pipeline& main, int lastRow);
 
     Report& report_;

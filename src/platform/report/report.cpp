@@ -6,6 +6,7 @@
 #include "platform/report/printer_device.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_viewer.h"
+#include "platform/report/units.h"
 
 #include <QPrinter>
 
@@ -66,6 +67,7 @@ void Report::adopt(ReportDesign& d)
     adoptBand(d.detail);
     if (d.pageFooter) adoptBand(*d.pageFooter);
     if (d.summary) adoptBand(*d.summary);
+    if (d.noData) adoptBand(*d.noData);
 }
 
 void Report::setPipeline(const QString& name, Pipeline* pipeline)
@@ -114,6 +116,11 @@ void Report::fire(const QString& handler)
     const auto it = handlers_.constFind(handler);
     if (it != handlers_.constEnd() && *it)
         (*it)();
+}
+
+double Report::freeSpace() const
+{
+    return pass_ ? mmToInches(pass_->freeSpaceMm()) : 0.0;
 }
 
 QVariant Report::fieldValue(const Element& e) const
@@ -182,6 +189,7 @@ std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
         checkBand(d.detail);
         if (d.pageFooter) checkBand(*d.pageFooter);
         if (d.summary) checkBand(*d.summary);
+        if (d.noData) checkBand(*d.noData);
     };
     check(*design_);
     if (!missing.isEmpty())

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace kavro::report {
 
+class LayoutPass;
 class Pipeline;
 class PrintDialogProvider;
 class ReportViewer;
@@ -74,6 +75,11 @@ public:
     // True while a group header is printed again at the top of a continuation
     // page of its group (not at the group's start).
     bool reprintingGroupHeader() const { return reprinting_; }
+    // Room on the page from the top of the band being printed down to the
+    // page footer, in the report's units (inches); 0 outside a run. A
+    // handler asks it to know whether what follows its band prints on the
+    // same page.
+    double freeSpace() const;
 
     // Devices.
     void setDeviceType(DeviceType t) { deviceType_ = t; }
@@ -117,6 +123,7 @@ private:
     std::shared_ptr<Document> document_;
     std::shared_ptr<PrintDialogProvider> printDialogs_;
     ReportViewer* viewer_ = nullptr;
+    const LayoutPass* pass_ = nullptr; // the layout pass while one runs
     DeviceType deviceType_ = DeviceType::Screen;
     bool running_ = false;
     bool reprinting_ = false;
