@@ -34,6 +34,7 @@ struct RowTrace {
     int row = 0;  // the records query's row (0-based)
     QString tipo;
     bool captionShown = false;
+    bool oneLine = false; // the caption printed on one line
     double ruleLeftMm = 0, ruleWidthMm = 0;
     bool ruleParentWidth = true;
 };
@@ -142,9 +143,11 @@ private:
         engine.setHandler(QStringLiteral("ppDetailBand2BeforePrint"), [&r, &rep, &engine] {
             rep.ppDetailBand2BeforePrint();
             const auto& caption = engine.element(QStringLiteral("ppDBText14"));
+            const auto& oneLine = engine.element(QStringLiteral("ppLabel29"));
             const auto& rule = engine.element(QStringLiteral("ppLine2"));
             r.rows.push_back({engine.currentPageNo(), int(r.listSizes.size()) - 1, r.data->Q_Registros.row(),
-                              rep.newTipo, caption.isVisible(), rule.leftMm, rule.widthMm, rule.parentWidth});
+                              rep.newTipo, caption.isVisible() || oneLine.isVisible(), oneLine.isVisible(),
+                              rule.leftMm, rule.widthMm, rule.parentWidth});
         });
         rep.oldTipo.clear();
         r.document = rep.run();
@@ -324,6 +327,12 @@ private slots:
                 brokenInsideAType = true;
             const QString where = QStringLiteral("row %1 of list %2, page %3").arg(x.row).arg(x.list).arg(x.page);
             QVERIFY2(x.captionShown == (newType || pageStart), qPrintable(where));
+            // A caption of two lines keeps them only where the next row, on
+            // the same page, continues its type: the lines below are its own.
+            const bool merged = i + 1 < r.rows.size() && r.rows[i + 1].list == x.list
+                                && r.rows[i + 1].page == x.page && r.rows[i + 1].tipo == x.tipo;
+            if (x.captionShown)
+                QVERIFY2(x.oneLine == (x.tipo.contains(u'\r') && !merged), qPrintable(where));
             QVERIFY(!x.ruleParentWidth);
             if (x.captionShown) {
                 QVERIFY2(qAbs(x.ruleLeftMm) < 0.01 && qAbs(x.ruleWidthMm - 283.030) < 0.01, qPrintable(where));
@@ -346,6 +355,9 @@ private slots:
         // captions of two parts print on two lines
         const QStringList texts = r.document->pageTexts(1);
         QVERIFY(texts.contains(QStringLiteral("Verificação de PH\nPSO/PHS")));
+        // the single rows of types 5 and 6 print theirs on one line
+        QVERIFY(texts.contains(QStringLiteral("Síntese de Desossa (Produção)")));
+        QVERIFY(texts.contains(QStringLiteral("Conferência de Expedição")));
 
         // Laying the report out again (a second preview, printing) without the
         // report action in between gives the same pages: nothing the handlers
@@ -359,8 +371,9 @@ private slots:
     }
 
     // A list of one row printed twice (a product in two orders) shows its
-    // caption both times; a product without records shows the headings and
-    // then directly the rule that closes the table.
+    // caption both times, on one line since no row of its type follows; a
+    // product without records shows the headings and then directly the rule
+    // that closes the table.
     void shortLists_repeatedListKeepsCaptionAndEmptyListIsClosed()
     {
         ReportRun r;
@@ -373,7 +386,7 @@ private slots:
             QVERIFY2(x.captionShown, "a records list began without its caption");
         }
         const QStringList coxao = r.document->pageTexts(0);
-        QCOMPARE(coxao.count(QStringLiteral("Síntese de Desossa\n(Produção)")), 2);
+        QCOMPARE(coxao.count(QStringLiteral("Síntese de Desossa (Produção)")), 2);
         QVERIFY(coxao.contains(QStringLiteral("511")));  // the first row's order
         QVERIFY(!coxao.contains(QStringLiteral("512")));
         QVERIFY(coxao.contains(QStringLiteral("3")));       // cartons over both orders
@@ -382,7 +395,7 @@ private slots:
         const QStringList cupim = r.document->pageTexts(1);
         QVERIFY(cupim.contains(QStringLiteral("CUPIM")));
         QVERIFY(cupim.contains(QStringLiteral("Registros Analisados")));
-        QVERIFY(!cupim.contains(QStringLiteral("Síntese de Desossa\n(Produção)")));
+        QVERIFY(!cupim.contains(QStringLiteral("Síntese de Desossa (Produção)")));
         // the group footer's rule right under the headings (the empty list
         // takes the detail band's remaining 0.265 mm), and nothing below it
         const QImage page2 = paintPage(*r.document, 1, 300);

@@ -473,6 +473,7 @@ void TestReportData::unknownParameterNamesAreErrors()
              (QStringList{"CODIGO_EMPRESA", "DATA", "SEQUENCIAL_PEDIDO", "ID_DESTINO_ABATE"}));
     QCOMPARE(d.Q_Relatorio.paramNames(), d.Q_InsereOP.paramNames());
     QCOMPARE(d.Q_Registros.paramNames(), (QStringList{"SEQUENCIAL_PRODUTO"}));
+    QCOMPARE(d.Q_Cabecalho.paramNames(), (QStringList{"ID_DESTINO_ABATE", "CODIGO_EMPRESA"}));
     QVERIFY(d.Q_InsereRegistroAbate.paramNames().isEmpty());
     QVERIFY(d.Q_Empresa.paramNames().isEmpty());
     QVERIFY(d.Q_Destino.paramNames().isEmpty());

@@ -39,6 +39,7 @@ PreEmbarqueData::PreEmbarqueData(data::Connection* connection)
     , Q_InsereRegistroAbate(connection)
     , Q_Relatorio(connection)
     , Q_Registros(connection)
+    , Q_Cabecalho(connection)
 {
     Q_Empresa.setSql(statementText(QStringLiteral("q_empresa")));
     Q_Destino.setSql(statementText(QStringLiteral("q_destino")));
@@ -46,6 +47,7 @@ PreEmbarqueData::PreEmbarqueData(data::Connection* connection)
     Q_InsereRegistroAbate.setSql(statementText(QStringLiteral("q_insere_registro_abate")));
     Q_Relatorio.setSql(statementText(QStringLiteral("q_relatorio")));
     Q_Registros.setSql(statementText(QStringLiteral("q_registros")));
+    Q_Cabecalho.setSql(statementText(QStringLiteral("q_cabecalho")));
 }
 
 void PreEmbarqueData::refreshKeySets(const Filtro& filtro)
@@ -58,9 +60,15 @@ void PreEmbarqueData::refreshKeySets(const Filtro& filtro)
 
 void PreEmbarqueData::openRelatorio(const Filtro& filtro)
 {
+    Q_Cabecalho.close();
     Q_Relatorio.close();
     bindFiltro(Q_Relatorio, filtro);
     Q_Relatorio.open();
+    if (Q_Relatorio.isEmpty()) {
+        Q_Cabecalho.setParamDouble(QStringLiteral("codigo_empresa"), filtro.codigoEmpresa);
+        Q_Cabecalho.setParamDouble(QStringLiteral("id_destino_abate"), filtro.idDestinoAbate);
+        Q_Cabecalho.open();
+    }
 }
 
 void PreEmbarqueData::openRegistros(double sequencialProduto)

@@ -32,7 +32,10 @@ public:
     // Runs both key-set blocks, key 1 first; each block is atomic, so a failure
     // leaves that key with its previous rows and raises the layer's error.
     void refreshKeySets(const Filtro& filtro);
-    // Closes, binds and opens the main report query.
+    // Closes, binds and opens the main report query. When it finds nothing,
+    // Q_Cabecalho opens with the page header of the selection (establishment,
+    // destination, user), so the report can say what found nothing; otherwise
+    // Q_Cabecalho stays closed.
     void openRelatorio(const Filtro& filtro);
     // Closes, binds and opens the records query for one product.
     void openRegistros(double sequencialProduto);
@@ -49,6 +52,7 @@ public:
     data::Query Q_InsereRegistroAbate;
     data::Query Q_Relatorio;
     data::Query Q_Registros;
+    data::Query Q_Cabecalho;
 };
 
 } // namespace kavro::pre_embarque

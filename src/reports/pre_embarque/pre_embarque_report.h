@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace kavro::data {
 class Query;
@@ -16,14 +17,17 @@ namespace kavro::pre_embarque {
 // the main query (BDE_Relatorio) and the records query (BDE_Registros), and the
 // band handlers that complete the title, load each product's records and merge
 // repeated record-type captions. The queries belong to the caller; the main
-// query is open (key sets refreshed) before run().
+// query is open (key sets refreshed) before run(). When the main query holds
+// no row, the report is one page saying that no shipment matched; its header
+// and footer then read the selection's header query (Q_Cabecalho of the
+// report data), when one is given and open.
 class PreEmbarqueReport {
 public:
     static inline const QString kDesignPath = QStringLiteral(":/reports/pre_embarque/r213.json");
     static inline const QString kTitlePrefix =
         QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE DE CARNE FRESCA EXPORTADAS PARA ");
 
-    PreEmbarqueReport(data::Query& relatorio, data::Query& registros);
+    PreEmbarqueReport(data::Query& relatorio, data::Query& registros, data::Query* cabecalho = nullptr);
     PreEmbarqueReport(const PreEmbarqueReport&) = delete;
     PreEmbarqueReport& operator=(const PreEmbarqueReport&) = delete;
 
@@ -44,17 +48,30 @@ public:
     void ppDetailBand1BeforePrint();
     void ppDetailBand2BeforePrint();
     void ppDetailBand2AfterPrint();
+    void ppNoDataBand1BeforePrint();
 
 private:
     data::Query& Q_Relatorio;
     data::Query& Q_Registros;
+    data::Query* Q_Cabecalho;
     QueryPipeline BDE_Relatorio;
     QueryPipeline BDE_Registros;
+    std::unique_ptr<QueryPipeline> BDE_Cabecalho;
     report::Report ppRelatorio_;
     // Elements the handlers touch on every row, looked up once.
     report::Element* ppLabel7 = nullptr;
     report::Element* ppDBText14 = nullptr;
+    report::Element* ppLabel29 = nullptr; // the record type's caption on one line
     report::Element* ppLine2 = nullptr;
+    report::Band* ppDetailBand2 = nullptr;
+    // The page header's and footer's data texts, which read the selection's
+    // header when no shipment matched.
+    std::vector<report::Element*> headerTexts_;
+
+    bool semEmbarque() const;
+    bool nextRowContinuesType() const;
+    bool everyDestination() const;
+    QString chosenDestination() const;
     int groupFirstRow_ = -1; // Q_Relatorio's row that opened the current group
 };
 

@@ -45,7 +45,7 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Conne
       Q_InsereRegistroAbate(Dados.Q_InsereRegistroAbate),
       Q_Relatorio(Dados.Q_Relatorio),
       Q_Registros(Dados.Q_Registros),
-      Relatorio(Dados.Q_Relatorio, Dados.Q_Registros),
+      Relatorio(Dados.Q_Relatorio, Dados.Q_Registros, &Dados.Q_Cabecalho),
       ppRelatorio(Relatorio.ppRelatorio())
 {
     setObjectName(QStringLiteral("F_RControlePreEmbarqueV2"));

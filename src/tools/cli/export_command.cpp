@@ -26,7 +26,7 @@ int runExport(const QStringList& argList)
 
     data.run(f.filtro);
 
-    pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros);
+    pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros, &data.Q_Cabecalho);
     report.oldTipo.clear();
     const auto document = report.run();
     report::writePdf(*document, pdfPath);
