@@ -131,7 +131,7 @@ private:
     {
         r.data = std::make_unique<PreEmbarqueData>(connection_.get());
         r.data->run(Filtro{double(kCompany), date, double(kDestination), 0});
-        r.report = std::make_unique<PreEmbarqueReport>(r.data->Q_Relatorio, r.data->Q_Registros);
+        r.report = std::make_unique<PreEmbarqueReport>(r.data->Q_Relatorio, r.data->Q_Registros, &r.data->Q_Cabecalho);
         PreEmbarqueReport& rep = *r.report;
         auto& engine = rep.ppRelatorio();
         engine.setClock([] { return kPrintTime; });
@@ -403,6 +403,49 @@ private slots:
         for (double x : {kMargin + 10, kMargin + 150, kMargin + 280})
             QVERIFY(inkNear(page2, x, rule));
         QVERIFY(!inkNear(page2, kMargin + 150, rule + 3, 2));
+    }
+
+    // A selection without shipments prints one page that names the
+    // establishment, the destination chosen and the user and says that no
+    // shipment matched; laid out by the engine itself, as the preview and the
+    // printer do.
+    void emptySelection_pageSaysWhatFoundNothing()
+    {
+        struct Case {
+            const char* name;
+            double destination, order;
+            QString title, message;
+        };
+        const QString prefix = PreEmbarqueReport::kTitlePrefix;
+        const Case cases[] = {
+            {"destination", kDestination, 0, prefix + QStringLiteral("CHINA"),
+             QStringLiteral("Não há embarque de carne fresca faturado em 06/03/2026 para CHINA.")},
+            {"order", kDestination, 777, prefix + QStringLiteral("CHINA"),
+             QStringLiteral("Não há embarque de carne fresca faturado em 06/03/2026 para CHINA no pedido 777.")},
+            {"every destination", 0, 0, prefix + QStringLiteral("TODOS OS DESTINOS"),
+             QStringLiteral("Não há embarque de carne fresca faturado em 06/03/2026 para nenhum destino.")},
+        };
+        for (const Case& c : cases) {
+            PreEmbarqueData data(connection_.get());
+            PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros, &data.Q_Cabecalho);
+            // a report with shipments first: the empty one must not keep its header
+            data.run(Filtro{double(kCompany), kShortDate, double(kDestination), 0});
+            report.ppRelatorio().run();
+            data.run(Filtro{double(kCompany), QDate(2026, 3, 6), c.destination, c.order});
+            const auto doc = report.ppRelatorio().run();
+            QCOMPARE(doc->pageCount(), 1);
+            const QStringList texts = doc->pageTexts(0);
+            for (const QString& want : {QStringLiteral("FRIGORÍFICO TESTE LTDA"), QStringLiteral("BARRETOS-SP"),
+                                        QStringLiteral("SIF 1234"), c.title, QStringLiteral("Nenhum embarque encontrado"),
+                                        c.message, QStringLiteral("TESTER")})
+                QVERIFY2(texts.contains(want), qPrintable(QStringLiteral("%1: '%2' missing from %3")
+                                                              .arg(QLatin1String(c.name), want, texts.join(u'|'))));
+            // and the next report with shipments reads its own rows again
+            data.run(Filtro{double(kCompany), kShortDate, double(kDestination), 0});
+            const QStringList again = report.ppRelatorio().run()->pageTexts(0);
+            QVERIFY(again.contains(QStringLiteral("COXAO")));
+            QVERIFY(!again.contains(QStringLiteral("Nenhum embarque encontrado")));
+        }
     }
 
     // kavro-r213 export renders without a display, writes the PDF and prints

@@ -99,6 +99,14 @@ public:
     double top() const;
     double width() const;
     double height() const;
+    // Data text: read its field from another pipeline (by the name the
+    // report binds it under) from the next printing on.
+    void setDataPipeline(const QString& pipelineName)
+    {
+        pipeline = pipelineName;
+        pipe_ = nullptr;
+        fieldChecked_ = false;
+    }
     void setParentWidth(bool on) { parentWidth = on; }
     void setParentHeight(bool on) { parentHeight = on; }
     // Label: the caption. Data text: the text it is about to print (the

@@ -92,16 +92,17 @@ std::shared_ptr<report::Document> PreEmbarqueReport::run()
         throw report::ReportError(QStringLiteral("Os dados do relatório não foram abertos (Q_Relatorio)"));
     BDE_Relatorio.unpin();
     groupFirstRow_ = -1;
-    // With no shipment there is no report row to name the establishment and
-    // the user: the page header and footer read the selection's header.
-    const QString& header = semEmbarque() ? kBDE_Cabecalho : kBDE_Relatorio;
-    for (report::Element* e : headerTexts_)
-        e->pipeline = header;
     return ppRelatorio_.run();
 }
 
 void PreEmbarqueReport::ppHeaderBand1BeforePrint()
 {
+    // With no shipment there is no report row to name the establishment and
+    // the user: the page header and footer read the selection's header.
+    const QString& header = semEmbarque() ? kBDE_Cabecalho : kBDE_Relatorio;
+    for (report::Element* e : headerTexts_)
+        if (e->pipeline != header)
+            e->setDataPipeline(header);
     if (Q_Relatorio.isEmpty()) {
         // No shipment: the title names the destination chosen.
         ppLabel7->setText(kTitlePrefix + (everyDestination() ? QStringLiteral("TODOS OS DESTINOS") : chosenDestination()));
