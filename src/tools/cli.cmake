@@ -8,11 +8,23 @@ kavro_library(demo_db
   PUBLIC_LIBS Qt6::Core
   PRIVATE_LIBS SQLite::SQLite3 kavro::data PostgreSQL::PostgreSQL)
 
-# Subcommands are the sources of cli/ (see cli/commands.h).
+# The tool's session and what `query` prints, shared with the tests that
+# compare the engines.
+set(_cli_query_sources
+  ${CMAKE_CURRENT_LIST_DIR}/cli/json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cli/query_json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cli/session.cpp)
+kavro_library(cli_query
+  SOURCES ${_cli_query_sources}
+  PUBLIC_LIBS Qt6::Core kavro::data
+  PRIVATE_LIBS kavro::session)
+
+# Subcommands are the other sources of cli/ (see cli/commands.h).
 file(GLOB _cli_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/cli/*.cpp)
+list(REMOVE_ITEM _cli_sources ${_cli_query_sources})
 add_executable(kavro-r213 ${_cli_sources})
 target_compile_options(kavro-r213 PRIVATE ${KAVRO_WARNINGS})
-target_link_libraries(kavro-r213 PRIVATE kavro::demo_db Qt6::Core Qt6::Gui)
+target_link_libraries(kavro-r213 PRIVATE kavro::cli_query kavro::demo_db Qt6::Core Qt6::Gui)
 foreach(_lib kavro::pre_embarque_report kavro::pre_embarque_data kavro::session kavro::data)
   if(TARGET ${_lib})
     target_link_libraries(kavro-r213 PRIVATE ${_lib})

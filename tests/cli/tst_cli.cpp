@@ -25,10 +25,12 @@ struct Run {
     QByteArray err;
 };
 
-Run tool(const QStringList& args, const QString& rolePassword = kRolePassword)
+Run tool(const QStringList& args, const QString& rolePassword = kRolePassword, const QString& tz = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!tz.isEmpty())
+        env.insert(QStringLiteral("TZ"), tz);
     if (rolePassword.isEmpty())
         env.remove(QStringLiteral("KAVRO_ROLE_PASSWORD"));
     else
@@ -93,6 +95,9 @@ private slots:
     void dataAcceptsBothDateForms();
     void badArgumentsGiveOneLineErrors_data();
     void badArgumentsGiveOneLineErrors();
+
+    void queryPrintsTypedColumnsAndRows_data();
+    void queryPrintsTypedColumnsAndRows();
 
 private:
     QTemporaryDir m_dir;
@@ -315,6 +320,32 @@ void TestCli::badArgumentsGiveOneLineErrors_data()
     QTest::newRow("lists on a missing database") << QStringList{"lists", "--db", "/nonexistent/kavro.db"}
                                                  << "database file not found";
     QTest::newRow("unknown option") << (QStringList{"data", "--db", db, "--empresa", "1"} + ok) << "unknown option";
+
+    const QString sql = QStringLiteral("select 1 x from dual where :p is null");
+    QTest::newRow("query without SQL") << QStringList{"query", "--db", db} << "missing the SQL statement";
+    QTest::newRow("query of two arguments") << QStringList{"query", "--db", db, "select 1", "from dual"}
+                                            << "as one argument";
+    QTest::newRow("query that is no SELECT") << QStringList{"query", "--db", db, "delete kavro.clausula_in"}
+                                             << "only a query (SELECT or WITH) can run here, not DELETE";
+    QTest::newRow("query param without kind") << QStringList{"query", "--db", db, "--param", "p=1", sql}
+                                              << "expected NAME=KIND:VALUE";
+    QTest::newRow("query param of unknown kind") << QStringList{"query", "--db", db, "--param", "p=int:1", sql}
+                                                 << "unknown kind 'int'";
+    QTest::newRow("query param not a date") << QStringList{"query", "--db", db, "--param", "p=date:31/12/2020", sql}
+                                            << "is not a date YYYY-MM-DD";
+    QTest::newRow("query param not a date-time") << QStringList{"query", "--db", db, "--param", "p=datetime:2020-12-31", sql}
+                                                 << "is not a date-time YYYY-MM-DD HH:MM:SS";
+    QTest::newRow("query param with decimal comma") << QStringList{"query", "--db", db, "--param", "p=number:1,5", sql}
+                                                    << "is not a number";
+    QTest::newRow("query param null with a value") << QStringList{"query", "--db", db, "--param", "p=null:x", sql}
+                                                   << "null takes no value";
+    QTest::newRow("query param not in the statement") << QStringList{"query", "--db", db, "--param", "q=number:1", sql}
+                                                      << "the statement has no parameter :q";
+    QTest::newRow("query param left unbound") << QStringList{"query", "--db", db, sql} << "has no value";
+    QTest::newRow("query of an unknown table") << QStringList{"query", "--db", db, "select * from kavro.nao_existe"}
+                                               << "nao_existe";
+    QTest::newRow("query on a missing database") << QStringList{"query", "--db", "/nonexistent/kavro.db", "select 1 from dual"}
+                                                 << "database file not found";
 }
 
 void TestCli::badArgumentsGiveOneLineErrors()
@@ -329,6 +360,52 @@ void TestCli::badArgumentsGiveOneLineErrors()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith("kavro-r213 "), r.err.constData());
     QVERIFY2(QString::fromUtf8(lines.first()).contains(message), r.err.constData());
+}
+
+// One statement, its parameters of every kind and the JSON line it prints:
+// typed columns, dates as wall-clock text (also on a midnight the local zone
+// skips), numbers in their shortest exact form, NULL as null.
+void TestCli::queryPrintsTypedColumnsAndRows_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("tz");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a table's columns")
+        << QStringList{"select codigo_empresa, razao_social, uf from kavro_fis.empresa where codigo_empresa = :c",
+                       "--param", "c=number:7"}
+        << QString()
+        << R"({"columns":[{"name":"CODIGO_EMPRESA","type":"number"},{"name":"RAZAO_SOCIAL","type":"text"},)"
+           R"({"name":"UF","type":"text"}],"rows":[[7,"BOI FORTE ALIMENTOS LTDA","TO"]]})";
+    QTest::newRow("parameters of every kind")
+        << QStringList{"--param", "n=number:0.1", "--param", "t=text:Olá, \"mundo\"", "--param", "d=date:2020-02-29",
+                       "--param", "z=null:", "select :n + 0.2 n, :t t, :d d, nvl(:z, 'vazio') z from dual"}
+        << QString()
+        << R"({"columns":[{"name":"N","type":"number"},{"name":"T","type":"text"},{"name":"D","type":"date"},)"
+           R"({"name":"Z","type":"text"}],"rows":[[0.3,"Olá, \"mundo\"","2020-02-29T00:00:00","vazio"]]})";
+    QTest::newRow("a midnight the zone skips")
+        << QStringList{"--param", "d=datetime:2018-11-04 00:30:00", "--param", "e=date:2018-11-04",
+                       "select :d d, :e e from dual"}
+        << QStringLiteral("America/Sao_Paulo")
+        << R"({"columns":[{"name":"D","type":"date"},{"name":"E","type":"date"}],)"
+           R"("rows":[["2018-11-04T00:30:00","2018-11-04T00:00:00"]]})";
+    QTest::newRow("no rows")
+        << QStringList{"select descricao from kavro_pec.destino_abate where 1 = 0"} << QString()
+        << R"({"columns":[{"name":"DESCRICAO","type":"text"}],"rows":[]})";
+    QTest::newRow("several rows in order")
+        << QStringList{"--user", "kavro_demo", "--param", "x=number:2.5",
+                       "select codigo_empresa * :x v from kavro_fis.empresa where codigo_empresa in (1, 3) order by 1 desc"}
+        << QString()
+        << R"({"columns":[{"name":"V","type":"number"}],"rows":[[7.5],[2.5]]})";
+}
+
+void TestCli::queryPrintsTypedColumnsAndRows()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, tz);
+    QFETCH(QString, expected);
+    const Run r = tool(QStringList{QStringLiteral("query"), QStringLiteral("--db"), m_db} + args, kRolePassword, tz);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(QString::fromUtf8(r.out), expected + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TestCli)

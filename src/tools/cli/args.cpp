@@ -25,20 +25,22 @@ Args::Args(const QStringList& args, const QStringList& known)
         }
         if (!known.contains(name))
             throw std::runtime_error("unknown option --" + name.toStdString());
-        options_.insert(name, value);
+        options_[name].append(value);
     }
 }
 
 QString Args::value(const QString& name, const QString& fallback) const
 {
-    return options_.value(name, fallback);
+    const auto it = options_.constFind(name);
+    return it == options_.constEnd() ? fallback : it->last();
 }
 
 QString Args::required(const QString& name) const
 {
-    if (!options_.contains(name) || options_.value(name).isEmpty())
+    const QString v = value(name);
+    if (v.isEmpty())
         throw std::runtime_error("missing option --" + name.toStdString());
-    return options_.value(name);
+    return v;
 }
 
 qint64 Args::integer(const QString& name, qint64 fallback) const
@@ -46,10 +48,9 @@ qint64 Args::integer(const QString& name, qint64 fallback) const
     if (!options_.contains(name))
         return fallback;
     bool ok = false;
-    const qint64 v = options_.value(name).trimmed().toLongLong(&ok);
+    const qint64 v = value(name).trimmed().toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error("--" + name.toStdString() + ": not a whole number: "
-                                 + options_.value(name).toStdString());
+        throw std::runtime_error("--" + name.toStdString() + ": not a whole number: " + value(name).toStdString());
     return v;
 }
 

@@ -14,7 +14,10 @@ public:
 
     const QStringList& positional() const { return positional_; }
     bool has(const QString& name) const { return options_.contains(name); }
+    // The option's value (the last one given).
     QString value(const QString& name, const QString& fallback = {}) const;
+    // Every value of an option that may be repeated, in command-line order.
+    QStringList values(const QString& name) const { return options_.value(name); }
     // The option's value; throws when it is absent.
     QString required(const QString& name) const;
     // Whole number, throws naming the option when malformed.
@@ -22,7 +25,7 @@ public:
 
 private:
     QStringList positional_;
-    QHash<QString, QString> options_;
+    QHash<QString, QStringList> options_;
 };
 
 } // namespace kavro::cli

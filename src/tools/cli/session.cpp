@@ -1,6 +1,7 @@
 #include "tools/cli/session.h"
 
 #include "platform/data/engines/postgres/postgres_engine.h"
+#include "platform/data/query.h"
 #include "session/global_library.h"
 #include "session/module_settings.h"
 
@@ -41,6 +42,14 @@ std::unique_ptr<data::Connection> openSession(const QString& path, const QString
     c->open();
     c->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
     return c;
+}
+
+void setSessionCompany(data::Connection& connection, double company)
+{
+    data::Query q(&connection);
+    q.setSql(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"));
+    q.setParamDouble(QStringLiteral("empresa"), company);
+    q.execSQL();
 }
 
 QDate parseDate(const QString& text)
