@@ -2,8 +2,8 @@
 // rewritten Oracle statements call.
 
 #include "platform/data/dialect/oracle_dialect.h"
-#include "platform/data/dialect/exact_decimal.h"
-#include "platform/data/dialect/to_char_core.h"
+#include "platform/data/oracle/lib/exact_decimal.h"
+#include "platform/data/oracle/lib/to_char_core.h"
 
 #include <sqlite3.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 
 namespace kavro::data::dialect {
+namespace detail = ::kavro::oracle::detail;
 namespace {
 
 using detail::appendUtf8;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/data/oracle/lib/to_char.h"
+
 #include <vector>
 
 struct sqlite3;
@@ -99,20 +101,11 @@ struct Session {
 // std::runtime_error when the connection refuses a step.
 void install(sqlite3* db, Session* session);
 
-// Oracle TO_CHAR(number, fmt) with the elements 0 9 G D FM (and , . as
-// literal group/decimal marks); overflow fills the width with '#'. An empty
-// fmt gives Oracle's TM9 text. A null QString for an invalid format model.
-QString toCharNumber(double v, const QString& fmt, QChar decimal, QChar group);
-
-// Oracle TO_CHAR(date, fmt) for a Julian day number (SQLite's julianday).
-QString toCharDate(double julianDay, const QString& fmt);
-
-// Julian day numbers as SQLite keeps them: midnight has fraction .5; the
-// wall-clock value, no zone conversion; rounded to the millisecond. A calendar
-// day is its midnight, never passed through local time (where a daylight-saving
-// change skips midnight, a local 00:00 of that day does not exist).
-double toJulianDay(const QDateTime& dt);
-double toJulianDay(const QDate& day);
-QDateTime fromJulianDay(double julianDay);
+// The value formatters and Julian-day conversions live in the Oracle value
+// library; the dialect's callers reach them under their old names.
+using ::kavro::oracle::toCharNumber;
+using ::kavro::oracle::toCharDate;
+using ::kavro::oracle::toJulianDay;
+using ::kavro::oracle::fromJulianDay;
 
 } // namespace kavro::data::dialect

@@ -1,6 +1,6 @@
 // Exact decimal arithmetic on doubles read as the decimals they stand for.
 
-#include "platform/data/dialect/exact_decimal.h"
+#include "platform/data/oracle/lib/exact_decimal.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace kavro::data::dialect::detail {
+namespace kavro::oracle::detail {
 namespace {
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -169,4 +169,4 @@ double exactSubtract(double a, double b)
     return s.value();
 }
 
-} // namespace kavro::data::dialect::detail
+} // namespace kavro::oracle::detail

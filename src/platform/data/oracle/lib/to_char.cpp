@@ -1,8 +1,8 @@
 // TO_CHAR for numbers and dates, and the Julian-day conversions that the
 // embedded database uses for every date-time.
 
-#include "platform/data/dialect/oracle_dialect.h"
-#include "platform/data/dialect/to_char_core.h"
+#include "platform/data/oracle/lib/to_char.h"
+#include "platform/data/oracle/lib/to_char_core.h"
 
 #include <QDate>
 #include <QTime>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace kavro::data::dialect {
+namespace kavro::oracle {
 namespace detail {
 namespace {
 
@@ -464,4 +464,4 @@ QDateTime fromJulianDay(double julianDay)
     return local;
 }
 
-} // namespace kavro::data::dialect
+} // namespace kavro::oracle

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kavro::data::dialect::detail {
+namespace kavro::oracle::detail {
 
 __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
@@ -42,4 +42,4 @@ private:
 double exactAdd(double a, double b);
 double exactSubtract(double a, double b);
 
-} // namespace kavro::data::dialect::detail
+} // namespace kavro::oracle::detail

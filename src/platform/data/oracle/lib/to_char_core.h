@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavro::data::dialect::detail {
+namespace kavro::oracle::detail {
 
 // Appends the UTF-8 encoding of a UTF-16 code unit (BMP character).
 void appendUtf8(std::string& out, char16_t c);
@@ -25,4 +25,4 @@ bool appendNumber(std::string& out, double v, std::string_view fmt,
 // decided by its type, never by its value or the format.
 void appendDate(std::string& out, double julianDay, std::string_view fmt);
 
-} // namespace kavro::data::dialect::detail
+} // namespace kavro::oracle::detail
