@@ -43,10 +43,17 @@ public:
     // Elements only for output (CC, SCC, D… see the .cpp) raise ORA-01820.
     Date read(std::string_view text, const Date& now) const;
 
-    struct Element;   // defined in date_format.cpp
+    // One parsed element; its kinds are date_format.cpp's.
+    struct Element {
+        std::uint8_t kind = 0;
+        std::uint8_t letterCase = 0;   // of the text it prints: upper, lower, capitalised
+        std::uint8_t suffix = 0;       // TH, SP, SPTH
+        std::uint16_t literal = 0;     // quoted text: offset and length in m_literals
+        std::uint16_t length = 0;
+    };
 
 private:
-    std::vector<std::uint32_t> m_program;
+    std::vector<Element> m_elements;
     std::string m_literals;
     friend struct DateFormatAccess;
 };

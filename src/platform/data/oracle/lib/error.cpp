@@ -42,6 +42,15 @@ std::string_view textOf(int code)
     case ora::NonNumericFound: return "a non-numeric character was found where a numeric was expected";
     case ora::LiteralMismatch: return "literal does not match format string";
     case ora::NumericLengthMismatch: return "the numeric value does not match the length of the format item";
+    case ora::JulianPrecludesDayOfYear: return "Julian date precludes use of day of year";
+    case ora::YearConflictsWithJulian: return "year conflicts with Julian date";
+    case ora::MonthConflictsWithJulian: return "month conflicts with Julian date";
+    case ora::DayConflictsWithJulian: return "day of month conflicts with Julian date";
+    case ora::WeekdayConflictsWithJulian: return "day of week conflicts with Julian date";
+    case ora::HourConflictsWithSeconds: return "hour conflicts with seconds in day";
+    case ora::MinutesConflictWithSeconds: return "minutes of hour conflicts with seconds in day";
+    case ora::SecondsConflictWithSeconds: return "seconds of minute conflicts with seconds in day";
+    case ora::StringTooLong: return "string is too long for internal buffer";
     case ora::BadPrecisionSpecifier: return "bad precision specifier";
     case ora::TrimSetTooLong: return "trim set should have only one character";
     case ora::InvalidExtractField: return "invalid extract field for extract source";
