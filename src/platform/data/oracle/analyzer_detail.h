@@ -1,0 +1,49 @@
+#pragma once
+// Tree helpers of the analysis, shared with the printers' tree rewrites.
+
+#include "platform/data/oracle/tree.h"
+
+#include <set>
+#include <vector>
+
+namespace kavro::data::oracle::detail {
+
+// Structurally equal expressions (same columns, literals, operators, calls).
+bool sameExpr(const Expr& a, const Expr& b);
+
+// The conjuncts of an AND tree, and back (null for none).
+void splitAnd(ExprPtr e, std::vector<ExprPtr>& out);
+ExprPtr joinAnd(std::vector<ExprPtr> conjuncts);
+
+// A group function outside any window (so the query block is aggregated).
+bool hasAggregate(const Expr& e);
+
+bool hasOuterJoinMark(const Expr& e);
+// The items of `items` whose columns the condition uses with (+) and without;
+// throws ORA-01719 for a (+) under OR.
+void outerJoinItems(const Expr& e, const std::vector<FromItem*>& items, std::set<const FromItem*>& marked,
+                    std::set<const FromItem*>& plain);
+void clearOuterJoinMarks(Expr& e);
+
+// Calls f on every expression of the tree below e (e included), not entering subqueries.
+template <typename F>
+void visit(const Expr& e, F&& f)
+{
+    f(e);
+    for (const ExprPtr& a : e.args)
+        if (a)
+            visit(*a, f);
+    if (e.operand)
+        visit(*e.operand, f);
+    if (e.otherwise)
+        visit(*e.otherwise, f);
+    if (e.window) {
+        for (const ExprPtr& p : e.window->partitionBy)
+            visit(*p, f);
+        for (const OrderItem& o : e.window->orderBy)
+            if (o.expr)
+                visit(*o.expr, f);
+    }
+}
+
+} // namespace kavro::data::oracle::detail
