@@ -63,11 +63,6 @@ int group(TypeKind k)
                 offset);
 }
 
-bool isSuiteSchema(const QString& s)
-{
-    return s == u"KAVRO" || s == u"KAVRO_FIS" || s == u"KAVRO_VEN" || s == u"KAVRO_PCP" || s == u"KAVRO_PEC";
-}
-
 // The suite's routines by the names a statement may call them by.
 struct Routine {
     FunctionId id;
