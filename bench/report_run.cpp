@@ -10,7 +10,7 @@
 #include "platform/report/document.h"
 #include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
 

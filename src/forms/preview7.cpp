@@ -6,7 +6,7 @@
 #include "platform/report/document.h"
 #include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/report/text_search.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"

@@ -10,7 +10,7 @@
 #include "lookup/lookup_dialogs.h"
 #include "lookup/pesquisa_global7.h"
 #include "lookup/pesquisa_global7_report.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/ui/application.h"
 #include "reports/pre_embarque/date_edit.h"
 #include "reports/pre_embarque/db_lookup_combo_box.h"

@@ -3,9 +3,9 @@
 #include "forms/print_form7.h"
 #include "platform/report/design.h"
 #include "platform/report/memory_pipeline.h"
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/report/report.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/ui/beeper.h"
 #include "platform/ui/message_boxes.h"
 

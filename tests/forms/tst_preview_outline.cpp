@@ -7,7 +7,7 @@
 #include "platform/report/document.h"
 #include "platform/report/memory_pipeline.h"
 #include "platform/report/report.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 
 #include <QLabel>
 #include <QLineEdit>

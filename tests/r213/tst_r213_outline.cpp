@@ -5,7 +5,7 @@
 #include "forms/save_pdf_dialog.h"
 #include "platform/data/connection.h"
 #include "platform/report/document.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/report/text_search.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"

@@ -8,7 +8,7 @@
 #include "forms/preview7.h"
 #include "host/lifecycle.h"
 #include "platform/data/connection.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/print_dialog.h"

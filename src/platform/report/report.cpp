@@ -3,9 +3,9 @@
 #include "platform/report/formats.h"
 #include "platform/report/layout_pass.h"
 #include "platform/report/pipeline.h"
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/report/report_error.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/report/units.h"
 
 #include <QPrinter>

@@ -2,7 +2,7 @@
 
 #include "controls/num_edit.h"
 #include "forms/preview7.h"
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/silent_abort.h"

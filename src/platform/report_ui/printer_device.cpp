@@ -1,7 +1,7 @@
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 
 #include "platform/report/document.h"
-#include "platform/report/print_service.h"
+#include "platform/report_ui/print_service.h"
 #include "platform/report/report_error.h"
 #include "platform/ui/print_dialog.h"
 

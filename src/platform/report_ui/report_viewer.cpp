@@ -1,7 +1,7 @@
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 
 #include "platform/report/document.h"
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/report/report.h"
 
 #include "platform/report/report_error.h"

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 
 #include <QImage>
 #include <QPainter>

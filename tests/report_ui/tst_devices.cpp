@@ -1,9 +1,9 @@
 #include "fixtures.h"
 
 #include "platform/report/pdf_device.h"
-#include "platform/report/printer_device.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/report/report_error.h"
-#include "platform/report/report_viewer.h"
+#include "platform/report_ui/report_viewer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/report/print_service.h"
+#include "platform/report_ui/print_service.h"
 
 #include "platform/report/report_error.h"
 
