@@ -437,7 +437,7 @@ void TCF_Preview7::GenerateReport()
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    if (report->printToDevices())
+    if (ppViewer1->generate())
         Executed = true;
 }
 

@@ -300,8 +300,8 @@ void TestPreview7::ctrlPPrintsTheShownReport()
 {
     Fixture f(3);
     auto dialogs = std::make_shared<CancellingPrintDialogs>();
-    f.report.setPrintDialogProvider(dialogs);
     auto w = opened(f.report);
+    w->ppViewer1->setPrintDialogProvider(dialogs);
     QTest::keyClick(w->NumEdit1, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(dialogs->asked, 1);
     QCOMPARE(dialogs->pages, 3);
@@ -453,8 +453,7 @@ void TestPreview7::escWhileGeneratingStopsAndCloses()
 
     // The same report generates whole afterwards.
     f.beforeDetail = nullptr;
-    QVERIFY(f.report.printToDevices());
-    QCOMPARE(f.report.document()->pageCount(), 200);
+    QCOMPARE(f.report.run()->pageCount(), 200);
 }
 
 QTEST_MAIN(TestPreview7)

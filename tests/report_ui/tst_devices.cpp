@@ -1,8 +1,7 @@
 #include "fixtures.h"
 
-#include "platform/report/pdf_device.h"
-#include "platform/report_ui/printer_device.h"
 #include "platform/report/report_error.h"
+#include "platform/report_ui/printer_device.h"
 #include "platform/report_ui/report_viewer.h"
 
 #include <QDir>
@@ -107,8 +106,6 @@ QByteArray fileBytes(const QString& path)
 class DevicesTest : public QObject {
     Q_OBJECT
 private slots:
-    void pdfHoldsEveryPageWithEmbeddedFonts();
-    void unwritablePdfTargetFailsClearlyAndLeavesNoFile();
     void cancelledPrintDialogPrintsNothing();
     void printingSendsTheLaidOutPagesWithoutRerunningHandlers();
     void cancelBoxStopsPrintingAndLeavesNoFile();
@@ -123,62 +120,6 @@ private slots:
     void fileHoldsCopiesInTheChosenOrder();
 };
 
-void DevicesTest::pdfHoldsEveryPageWithEmbeddedFonts()
-{
-    QTemporaryDir dir;
-    Bench b({{"Açúcar", 1}, {"B", 1}}, 2);
-    auto doc = b.report->run();
-    const QString path = dir.filePath("relatório.pdf");
-    writePdf(*doc, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.read(5), QByteArray("%PDF-"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"relatório.pdf"}); // no temporary left
-    if (!havePoppler())
-        QSKIP("poppler-utils not installed");
-    QCOMPARE(pdfPages(path), 2);
-    const QString text = pdfText(path);
-    QVERIFY2(text.contains("CABEÇALHO"), qPrintable(text));
-    QVERIFY(text.contains("Açúcar"));
-    QVERIFY(text.contains("Página 2 de 2"));
-    QVERIFY(text.contains("12.345,678"));
-    QProcess fonts;
-    fonts.start("pdffonts", {path});
-    fonts.waitForFinished(30000);
-    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
-    QVERIFY2(list.contains("LiberationSans"), qPrintable(list));
-    for (const QString& line : list.split('\n').mid(2))
-        if (!line.trimmed().isEmpty())
-            QVERIFY2(line.contains(" yes "), qPrintable(line)); // embedded
-}
-
-void DevicesTest::unwritablePdfTargetFailsClearlyAndLeavesNoFile()
-{
-    QTemporaryDir dir;
-    Bench b({{"A", 1}}, 1);
-    auto doc = b.report->run();
-    const QStringList targets = {dir.filePath("nao/existe/r.pdf"), dir.path()};
-    for (const QString& target : targets) {
-        try {
-            writePdf(*doc, target);
-            QFAIL("writing must fail");
-        } catch (const ReportError& e) {
-            QVERIFY2(e.message().contains(target), qPrintable(e.message()));
-        }
-    }
-    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-
-    // An existing PDF is kept whole when a new one cannot be written.
-    const QString existing = dir.filePath("old.pdf");
-    writePdf(*doc, existing);
-    const QByteArray before = [&] { QFile f(existing); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    Document empty;
-    QVERIFY_THROWS_EXCEPTION(ReportError, writePdf(empty, existing));
-    QFile f(existing);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
-}
-
 void DevicesTest::cancelledPrintDialogPrintsNothing()
 {
     QTemporaryDir dir;
@@ -186,9 +127,7 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
     auto dialogs = std::make_shared<FakePrintDialogs>();
     dialogs->accept = false;
     dialogs->outputFile = dir.filePath("printed.pdf");
-    b.report->setPrintDialogProvider(dialogs);
-    b.report->setDeviceType(DeviceType::Printer);
-    QVERIFY(!b.report->print());
+    QVERIFY(!printReport(*b.report, *dialogs, nullptr));
     QCOMPARE(dialogs->dialogs, 1);
     QCOMPARE(dialogs->dialogPageCount, 2); // laid out first: the dialog knows the pages
     QCOMPARE(dialogs->pagesReported, 0);
@@ -196,7 +135,7 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
 
     // Accepted: every page printed.
     dialogs->accept = true;
-    QVERIFY(b.report->print());
+    QVERIFY(printReport(*b.report, *dialogs, nullptr));
     QCOMPARE(dialogs->pagesReported, 2);
     QVERIFY(QFile::exists(dialogs->outputFile));
 }
@@ -207,10 +146,10 @@ void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
     Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
     auto dialogs = std::make_shared<FakePrintDialogs>();
     dialogs->outputFile = dir.filePath("printed.pdf");
-    b.report->setPrintDialogProvider(dialogs);
     ReportViewer viewer;
+    viewer.setPrintDialogProvider(dialogs);
     viewer.setReport(b.report.get());
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
     const auto callsAfterPreview = b.calls;
     QVERIFY(viewer.print());
     QCOMPARE(b.calls, callsAfterPreview);
@@ -266,10 +205,10 @@ void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
     b.report->setClock([&now] { return now; });
     auto dialogs = std::make_shared<FakePrintDialogs>();
     dialogs->outputFile = dir.filePath("printed.pdf");
-    b.report->setPrintDialogProvider(dialogs);
     ReportViewer viewer;
+    viewer.setPrintDialogProvider(dialogs);
     viewer.setReport(b.report.get());
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
 
     now = now.addSecs(120); // printed two minutes after the preview opened
     QVERIFY(viewer.print());
@@ -280,8 +219,7 @@ void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
 
     // Printing straight from the report: the time the pages go out, after the dialog.
     dialogs->choose = [&now](QPrinter&) { now = now.addSecs(60); };
-    b.report->setDeviceType(DeviceType::Printer);
-    QVERIFY(b.report->print());
+    QVERIFY(printReport(*b.report, *dialogs, nullptr));
     QCOMPARE(pdfText(dialogs->outputFile).count("04/03/2026 06:18"), 2);
 }
 

@@ -31,7 +31,7 @@ void ViewerTest::navigationStaysWithinPagesAndSignals()
     QSignalSpy pages(&viewer, &ReportViewer::pageChanged);
     QSignalSpy statuses(&viewer, &ReportViewer::statusChanged);
     QCOMPARE(viewer.absolutePageNo(), 0);
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
     QCOMPARE(viewer.pageCount(), 4);
     QCOMPARE(viewer.absolutePageNo(), 1);
     QCOMPARE(viewer.status(), QStringLiteral("Página 1 de 4"));
@@ -69,7 +69,7 @@ void ViewerTest::zoomSettings()
     viewer.resize(900, 500);
     viewer.show();
     viewer.setReport(b.report.get());
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
     QCOMPARE(viewer.zoomSetting(), ZoomSetting::PageWidth); // the viewer's default
     const double pxPerMm = viewer.viewport()->logicalDpiX() / 25.4;
     const int avail = viewer.clientWidth() - 2 * viewer.deadSpace();
@@ -94,7 +94,7 @@ void ViewerTest::scrollBoxPositionsAreClipped()
     viewer.resize(400, 300);
     viewer.show();
     viewer.setReport(b.report.get());
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
     viewer.setZoomPercentage(300);
     const int bottom = viewer.verticalRange() - viewer.clientHeight();
     QVERIFY(bottom > 0);
@@ -109,7 +109,7 @@ void ViewerTest::scrollBoxPositionsAreClipped()
     QCOMPARE(viewer.horizontalPosition(), viewer.horizontalRange() - viewer.clientWidth());
     // A new run starts at the top of its first page.
     viewer.setVerticalPosition(bottom);
-    b.report->printToDevices();
+    QVERIFY(viewer.generate());
     QCOMPARE(viewer.verticalPosition(), 0);
 }
 

@@ -3,12 +3,8 @@
 #include "platform/report/formats.h"
 #include "platform/report/layout_pass.h"
 #include "platform/report/pipeline.h"
-#include "platform/report_ui/printer_device.h"
 #include "platform/report/report_error.h"
-#include "platform/report_ui/report_viewer.h"
 #include "platform/report/units.h"
-
-#include <QPrinter>
 
 namespace kavro::report {
 
@@ -37,11 +33,7 @@ Report::Report(std::shared_ptr<ReportDesign> design, QObject* parent)
     adopt(*design_);
 }
 
-Report::~Report()
-{
-    if (viewer_)
-        viewer_->setReport(nullptr);
-}
+Report::~Report() = default;
 
 void Report::adopt(ReportDesign& d)
 {
@@ -214,49 +206,8 @@ std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
     doc->setFinished(true);
     doc->shrinkToFit();
     document_ = doc;
+    emit documentReady();
     return doc;
-}
-
-std::shared_ptr<PrintDialogProvider> Report::printDialogProvider() const
-{
-    if (printDialogs_)
-        return printDialogs_;
-    return std::make_shared<StandardPrintDialogProvider>();
-}
-
-void Report::attachViewer(ReportViewer* v)
-{
-    viewer_ = v;
-}
-
-bool Report::printToDevices()
-{
-    if (viewer_) {
-        if (!viewer_->generate())
-            return false;
-    } else {
-        run();
-    }
-    emit documentReady();
-    return true;
-}
-
-bool Report::print(QWidget* dialogParent)
-{
-    if (deviceType_ == DeviceType::Screen)
-        return printToDevices();
-    // Laid out first, so the print dialog can offer exactly the report's pages.
-    auto doc = run();
-    emit documentReady();
-    if (doc->pageCount() == 0)
-        return false;
-    auto dialogs = printDialogProvider();
-    QPrinter printer(QPrinter::HighResolution);
-    const PageSetup& ps = design_->page;
-    setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
-    if (!dialogs->execPrintDialog(printer, doc->pageCount(), dialogParent))
-        return false;
-    return printPages(*doc, printer, *dialogs, dialogParent, clock_()) == PrintResult::Printed;
 }
 
 } // namespace kavro::report

@@ -10,20 +10,16 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kavro::report {
 
 class LayoutPass;
 class Pipeline;
-class PrintDialogProvider;
-class ReportViewer;
 
 enum class DeviceType { Screen, Printer };
 
 // A report: a design adopted for running, with its pipelines and band handlers
-// bound by name. run() is the one layout pass; print() sends the result to the
-// current device (the attached viewer or the printer).
+// bound by name. run() is the one layout pass; the devices that show or print
+// its pages (viewer, printer) live in report_ui and take the report from there.
 class Report : public QObject {
     Q_OBJECT
 public:
@@ -81,35 +77,21 @@ public:
     // same page.
     double freeSpace() const;
 
-    // Devices.
+    // The device a run of the report is meant for (the screen's viewer or
+    // the printer); report_ui's print() goes by it.
     void setDeviceType(DeviceType t) { deviceType_ = t; }
     DeviceType deviceType() const { return deviceType_; }
-    // The print dialog and cancel box used for the printer (nullptr: the
-    // standard Qt dialogs).
-    void setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> p) { printDialogs_ = std::move(p); }
-    std::shared_ptr<PrintDialogProvider> printDialogProvider() const;
-    // Runs the report on the current device: Screen lays it out into the
-    // attached viewer; Printer lays it out, asks the print dialog (which then
-    // knows the page count) and prints the chosen pages under the cancel box.
-    // Returns false when the user cancelled the dialog or the printing.
-    bool print(QWidget* dialogParent = nullptr);
-    // Lays the report out into the attached viewer (page by page, see
-    // ReportViewer::generate), or only lays it out when no viewer is attached.
-    // Returns false when the viewer's generation was stopped.
-    bool printToDevices();
-    ReportViewer* viewer() const { return viewer_; }
 
     // Used by the field lookup of data texts.
     QVariant fieldValue(const Element& e) const;
     QString elementText(const Element& e) const;
 
 signals:
+    // A run completed; document() holds its pages.
     void documentReady();
 
 private:
-    friend class ReportViewer;
     friend class LayoutPass;
-    void attachViewer(ReportViewer* v);
     void adopt(ReportDesign& d);
     void fire(const QString& handler);
 
@@ -121,8 +103,6 @@ private:
     QLocale locale_;
     std::function<QDateTime()> clock_;
     std::shared_ptr<Document> document_;
-    std::shared_ptr<PrintDialogProvider> printDialogs_;
-    ReportViewer* viewer_ = nullptr;
     const LayoutPass* pass_ = nullptr; // the layout pass while one runs
     DeviceType deviceType_ = DeviceType::Screen;
     bool running_ = false;

@@ -1,6 +1,7 @@
 #include "platform/report_ui/printer_device.h"
 
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/report_ui/print_service.h"
 #include "platform/report/report_error.h"
 #include "platform/ui/print_dialog.h"
@@ -259,6 +260,19 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
                               .arg(printer.printerName(), spool.errorString()));
     submitPdfJob(printer.printerName(), spool.fileName(), document.documentName(), jobOptions(printer, sheet));
     return PrintResult::Printed;
+}
+
+bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogParent)
+{
+    const auto doc = report.run();
+    if (doc->pageCount() == 0)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    const PageSetup& ps = report.design().page;
+    setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
+    if (!dialogs.execPrintDialog(printer, doc->pageCount(), dialogParent))
+        return false;
+    return printPages(*doc, printer, dialogs, dialogParent, report.clockTime()) == PrintResult::Printed;
 }
 
 } // namespace kavro::report

@@ -17,6 +17,7 @@ class QWidget;
 namespace kavro::report {
 
 class Document;
+class Report;
 
 // The box shown while pages go to the printer; cancelled() stops printing.
 class PrintProgress {
@@ -100,6 +101,12 @@ bool writePrintPdf(const Document& document, const std::vector<int>& pages, cons
 // Throws ReportError when the printer cannot be started.
 PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent,
                           const QDateTime& printTime);
+
+// The report on the printer: lays it out first, so the print dialog knows its
+// page count, then prints the chosen pages under the cancel box. The print
+// date and time on the pages is that of the printing. Returns false when the
+// report has no pages or the dialog or the printing was cancelled.
+bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogParent);
 
 // The two halves, for a report that lays out before asking for the printer:
 // the report's paper and orientation preset on a printer, then the pages the

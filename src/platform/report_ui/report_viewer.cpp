@@ -31,6 +31,7 @@ QString generatingStatus(int pageNo)
 
 struct ReportViewer::Private {
     QPointer<Report> report;
+    std::shared_ptr<PrintDialogProvider> printDialogs;
     std::shared_ptr<Document> document;
     int page = 0; // 0-based
     ZoomSetting zoomSetting = ZoomSetting::PageWidth;
@@ -60,24 +61,15 @@ ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent), d(std
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-ReportViewer::~ReportViewer()
-{
-    if (d->report && d->report->viewer() == this)
-        d->report->attachViewer(nullptr);
-}
+ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::setReport(Report* report)
 {
     if (d->report == report)
         return;
-    if (d->report && d->report->viewer() == this)
-        d->report->attachViewer(nullptr);
     d->report = report;
-    if (report) {
-        report->attachViewer(this);
-        if (report->document())
-            documentArrived(report->document());
-    }
+    if (report && report->document())
+        documentArrived(report->document());
 }
 
 Report* ReportViewer::report() const
@@ -352,11 +344,21 @@ int ReportViewer::horizontalIncrement() const { return horizontalScrollBar()->si
 int ReportViewer::horizontalRange() const { return horizontalScrollBar()->maximum() + viewport()->width(); }
 int ReportViewer::clientWidth() const { return viewport()->width(); }
 
+void ReportViewer::setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> dialogs)
+{
+    d->printDialogs = std::move(dialogs);
+}
+
+std::shared_ptr<PrintDialogProvider> ReportViewer::printDialogProvider() const
+{
+    return d->printDialogs ? d->printDialogs : std::make_shared<StandardPrintDialogProvider>();
+}
+
 bool ReportViewer::print()
 {
     if (!d->document || d->document->pageCount() == 0 || !d->document->finished())
         return false;
-    auto dialogs = d->report ? d->report->printDialogProvider() : std::make_shared<StandardPrintDialogProvider>();
+    const auto dialogs = printDialogProvider();
     // The copy carries the time it is printed, not the time of the preview.
     const QDateTime printTime = d->report ? d->report->clockTime() : QDateTime::currentDateTime();
     return printDocument(*d->document, *dialogs, this, printTime) == PrintResult::Printed;

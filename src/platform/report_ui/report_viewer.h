@@ -7,6 +7,7 @@
 namespace kavro::report {
 
 class Document;
+class PrintDialogProvider;
 class Report;
 
 enum class ZoomSetting { WholePage, PageWidth, Percentage };
@@ -20,8 +21,8 @@ public:
     explicit ReportViewer(QWidget* parent = nullptr);
     ~ReportViewer() override;
 
-    // The report whose runs this viewer shows (not owned). A run of the
-    // report on the screen device fills the viewer.
+    // The report this viewer lays out and shows (not owned); its last
+    // document, when it has one, shows at once.
     void setReport(Report* report);
     Report* report() const;
     // Shows an already laid-out document directly.
@@ -70,9 +71,13 @@ public:
     int horizontalRange() const;
     int clientWidth() const;
 
-    // Prints the shown pages through the report's print dialog provider.
-    // Returns false when nothing was printed (no pages, a report still being
-    // generated, or cancelled).
+    // The print dialog and cancel box print() uses (default: the standard ones).
+    void setPrintDialogProvider(std::shared_ptr<PrintDialogProvider> dialogs);
+    std::shared_ptr<PrintDialogProvider> printDialogProvider() const;
+
+    // Prints the shown pages through the print dialog provider. Returns false
+    // when nothing was printed (no pages, a report still being generated, or
+    // cancelled).
     bool print();
 
     // Lays the report out into this viewer page by page: the status names the
@@ -104,7 +109,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    friend class Report;
     void documentArrived(std::shared_ptr<Document> document);
     void showPageCountStatus();
     void paintBeforeGenerating();

@@ -3,6 +3,7 @@
 #include "controls/num_edit.h"
 #include "forms/preview7.h"
 #include "platform/report_ui/printer_device.h"
+#include "platform/report_ui/report_viewer.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/silent_abort.h"
@@ -126,11 +127,12 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Conne
     B_Visualiza->OnClick = forms::Bind(this, &TF_RControlePreEmbarqueV2::B_ImprimeClick);
     B_Imprime->OnClick = forms::Bind(this, &TF_RControlePreEmbarqueV2::B_ImprimeClick);
 
-    // The engine's printer dialog is the form's replaceable one.
-    ppRelatorio.setPrintDialogProvider(std::make_shared<report::FunctionPrintDialogProvider>(
+    // The engine's printer dialog is the form's replaceable one, also for
+    // printing from the preview.
+    printDialogs_ = std::make_shared<report::FunctionPrintDialogProvider>(
         [this](QPrinter& printer, int pageCount, QWidget* parent) {
             return PrintDialog1->execute(parent, printer, pageCount);
-        }));
+        });
 }
 
 TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
@@ -189,10 +191,11 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
             forms::TCF_Preview7* window;
             ~Release() { window->deleteLater(); }
         } release{window};
+        window->ppViewer1->setPrintDialogProvider(printDialogs_);
         window->Execute(ppRelatorio);
     } else if (Sender == B_Imprime) {
         ppRelatorio.setDeviceType(report::DeviceType::Printer);
-        ppRelatorio.print(this);
+        report::printReport(ppRelatorio, *printDialogs_, this);
     }
 }
 

@@ -14,6 +14,9 @@ class TNumEdit;
 namespace kavro::data {
 class Connection;
 }
+namespace kavro::report {
+class PrintDialogProvider;
+}
 
 namespace kavro::pre_embarque {
 
@@ -92,6 +95,7 @@ private:
     void ExigeDestino();
 
     bool showPrepared_ = false;
+    std::shared_ptr<report::PrintDialogProvider> printDialogs_;
 };
 
 } // namespace kavro::pre_embarque
