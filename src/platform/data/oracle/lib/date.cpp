@@ -284,9 +284,11 @@ Date addMonths(const Date& d, const Number& months)
 {
     const Fields f = detail::fieldsOf(d.julianDay());
     const auto n = trunc(months).toInt64();
+    if (!n || *n < -1000000 || *n > 1000000)   // far past DATE's 14712 years
+        raise(ora::YearOutOfRange);
     // Months counted on Oracle's years, the unnamed year 0 included.
-    const std::int64_t index = (n ? *n : 0) + std::int64_t{f.year} * 12 + (f.month - 1);
-    if (!n || index < -4712LL * 12 || index > 9999LL * 12 + 11)
+    const std::int64_t index = *n + std::int64_t{f.year} * 12 + (f.month - 1);
+    if (index < -4712LL * 12 || index > 9999LL * 12 + 11)
         raise(ora::YearOutOfRange);
     const int year = static_cast<int>(index >= 0 ? index / 12 : -((-index + 11) / 12));
     const int month = static_cast<int>(index - std::int64_t{year} * 12) + 1;

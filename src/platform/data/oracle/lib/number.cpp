@@ -433,9 +433,10 @@ Number fromDigits(const Digits& digits) { return number(NumberAccess::wideOfDigi
 
 void roundDigits(Digits& r, int places, bool round)
 {
-    const int keep = r.point + places;
-    if (keep >= r.n)
+    const std::int64_t wanted = std::int64_t{r.point} + places;
+    if (wanted >= r.n)
         return;
+    const int keep = static_cast<int>(std::max<std::int64_t>(wanted, -1));
     if (keep < 0) {
         r.n = 0;
         return;
@@ -486,21 +487,28 @@ Number Number::fromInt(std::int64_t v) { return number(wideOfInt(v)); }
 
 Number Number::fromDecimal(std::int64_t mantissa, int scale)
 {
-    detail::Digits d;
     if (mantissa == 0)
         return {};
-    d.negative = mantissa < 0;
-    std::uint64_t m = mantissa < 0 ? 0 - static_cast<std::uint64_t>(mantissa) : static_cast<std::uint64_t>(mantissa);
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, m);
-    const int len = static_cast<int>(res.ptr - buf);
-    for (int i = 0; i < len; ++i)
-        d.d[i] = static_cast<unsigned char>(buf[i] - '0');
-    d.n = len;
-    while (d.n > 0 && d.d[d.n - 1] == 0)
-        --d.n;
-    d.point = len - scale;
-    return detail::fromDigits(d);
+    // mantissa × 10^-scale with an even scale is mantissa × 100^(-scale/2).
+    __extension__ typedef __int128 Int128;
+    Int128 m = mantissa;
+    if (scale % 2 != 0) {
+        m *= 10;
+        ++scale;
+    }
+    const bool negative = m < 0;
+    if (negative)
+        m = -m;
+    int tmp[24];
+    int k = 0;
+    while (m != 0) {
+        tmp[k++] = static_cast<int>(m % 100);
+        m /= 100;
+    }
+    int a[24];
+    for (int i = 0; i < k; ++i)
+        a[i] = tmp[k - 1 - i];
+    return number(pack(negative ? -1 : 1, k - 1 - scale / 2, a, k, kWideCapacity));
 }
 
 Number Number::fromDouble(double v)
@@ -511,9 +519,22 @@ Number Number::fromDouble(double v)
         raise(ora::NumericOverflow);
     if (v == 0)
         return {};
-    // Integers a double holds exactly take the short way.
-    if (std::fabs(v) < 9e15 && v == std::trunc(v))
-        return fromInt(static_cast<std::int64_t>(v));
+    // Most values (weights with three decimals) take the short way: the
+    // fewest decimals, within 15 digits, that give the double back exactly.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double a = std::fabs(v);
+    if (a < 1e15) {
+        for (int s = 0; s <= 9; ++s) {
+            const double scaled = a * kPow10[s];
+            if (scaled >= 1e15)
+                break;
+            const double r = std::nearbyint(scaled);
+            if (r / kPow10[s] == a) {
+                const auto m = static_cast<std::int64_t>(r);
+                return fromDecimal(v < 0 ? -m : m, s);
+            }
+        }
+    }
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     *res.ptr = '\0';   // d.dddddddddddddde±XX

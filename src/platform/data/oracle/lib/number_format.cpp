@@ -27,6 +27,7 @@ bool startsWithCi(std::string_view s, std::size_t i, std::string_view word)
 }
 
 [[noreturn]] void invalidModel(std::string_view model) { raise(ora::InvalidNumberFormat, model); }
+[[noreturn]] void invalidNumber() { raise(ora::InvalidNumber); }
 
 constexpr int kMaxPositions = 64;
 constexpr int kRomanWidth = 15;
@@ -474,7 +475,6 @@ Model parseModel(std::string_view model)
 // TO_NUMBER with a model: the text read position by position.
 Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
 {
-    auto bad = [] [[noreturn]] () { raise(ora::InvalidNumber); };
     std::size_t i = 0;
     std::size_t end = text.size();
     while (i < end && text[i] == ' ')
@@ -486,7 +486,7 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
     if (m.kind == Model::Kind::TextMinimum || m.kind == Model::Kind::TextMinimumScientific) {
         const auto v = Number::fromText(text.substr(i), nls.decimal);
         if (!v)
-            bad();
+            invalidNumber();
         return *v;
     }
     if (m.kind == Model::Kind::Roman)
@@ -502,13 +502,13 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
             else if (c >= 'A' && c <= 'F')
                 digit = c - 'A' + 10;
             else
-                bad();
+                invalidNumber();
             v = v * Number(16) + Number(digit);
             if (++count > m.intPositions)
-                bad();
+                invalidNumber();
         }
         if (count == 0)
-            bad();
+            invalidNumber();
         return v;
     }
 
@@ -560,9 +560,9 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
             any = true;
             if (inFraction) {
                 if (++fracCount > m.fracPositions)
-                    bad();
+                    invalidNumber();
             } else if (++intCount > m.intPositions + m.shift) {
-                bad();
+                invalidNumber();
             }
             if (d.n == 0 && c == '0') {
                 if (inFraction)
@@ -583,10 +583,10 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
         }
     }
     if (!any)
-        bad();
+        invalidNumber();
     if (m.kind == Model::Kind::Scientific) {
         if (i >= text.size() || upper(text[i]) != 'E')
-            bad();
+            invalidNumber();
         ++i;
         bool negativeExponent = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -595,7 +595,7 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
             exponent = std::min(exponent * 10 + (text[i] - '0'), 1000);
         if (digits == 0)
-            bad();
+            invalidNumber();
         d.point += negativeExponent ? -exponent : exponent;
     }
     if (m.currencyTrailing)
@@ -612,7 +612,7 @@ Number readWithModel(const Model& m, std::string_view text, const Nls& nls)
         }
     }
     if (brackets || i != text.size())
-        bad();
+        invalidNumber();
     while (d.n > 0 && d.d[d.n - 1] == 0)
         --d.n;
     d.point -= m.shift;
