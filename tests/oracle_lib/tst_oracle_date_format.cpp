@@ -63,6 +63,7 @@ private slots:
     void rrCenturyFollowsTheCurrentYear();
     void implicitConversionsUseTheSessionFormat();
     void aParsedModelIsReusable();
+    void elementsAsAnotherEnginesPrinterReadsThem();
 };
 
 void TestOracleDateFormat::toCharEveryElement_data()
@@ -274,6 +275,20 @@ void TestOracleDateFormat::aParsedModelIsReusable()
     }
     QCOMPARE(QString::fromStdString(out), "01/01/2026 01:00|02/01/2026 02:00|03/01/2026 03:00|");
     QCOMPARE(show(f.read("05/06/2026 07:08", at(2026, 1, 1))), "2026-06-05 07:08:00");
+}
+
+void TestOracleDateFormat::elementsAsAnotherEnginesPrinterReadsThem()
+{
+    using K = DateFormat::Kind;
+    const DateFormat f = DateFormat::parse("FMDDth \"de\" Month/rr");
+    const auto& e = f.elements();
+    QCOMPARE(e.size(), std::size_t(8));
+    QVERIFY(e[0].kind == K::FillMode);
+    QVERIFY(e[1].kind == K::DD && e[1].suffix == DateFormat::Suffix::Th && e[1].letterCase == DateFormat::LetterCase::Upper);
+    QVERIFY(e[3].kind == K::Literal && f.text(e[3]) == "de");
+    QVERIFY(e[5].kind == K::MONTH && e[5].letterCase == DateFormat::LetterCase::Capitalised);
+    QVERIFY(e[6].kind == K::Punctuation && f.text(e[6]) == "/");
+    QVERIFY(e[7].kind == K::RR && e[7].letterCase == DateFormat::LetterCase::Lower);
 }
 
 QTEST_APPLESS_MAIN(TestOracleDateFormat)

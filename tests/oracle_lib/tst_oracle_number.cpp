@@ -66,6 +66,7 @@ private slots:
     void doubles_data();
     void doubles();
     void integerArguments();
+    void encodedBytesKeepTheExactValue();
 };
 
 void TestOracleNumber::binary_data()
@@ -336,6 +337,20 @@ void TestOracleNumber::integerArguments()
     QCOMPARE((Number(1) / Number(3)).toDouble(), 1.0 / 3.0);
     QCOMPARE(oraCode([] { (void)Number::fromDouble(std::nan("")); }), 1722);
     QCOMPARE(oraCode([] { (void)Number::fromDouble(INFINITY); }), 1426);
+}
+
+void TestOracleNumber::encodedBytesKeepTheExactValue()
+{
+    unsigned char bytes[Number::kMaxEncoded];
+    for (const Number& n : {Number(1) / Number(3), num("-1234.5678"), Number(), num("1e-130"), num("9.99e125")}) {
+        const std::size_t size = n.encode(bytes);
+        QVERIFY(size <= Number::kMaxEncoded);
+        QCOMPARE(text(*Number::decode(bytes, size)), text(n));
+    }
+    // Bytes of anything else are refused, not misread.
+    const unsigned char junk[] = {1, 0, 0, 2, 0, 5};
+    QVERIFY(!Number::decode(junk, sizeof junk));
+    QVERIFY(!Number::decode("abc", 3));
 }
 
 QTEST_APPLESS_MAIN(TestOracleNumber)

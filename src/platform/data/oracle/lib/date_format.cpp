@@ -13,18 +13,12 @@ namespace {
 
 using Element = DateFormat::Element;
 
-enum Kind : std::uint8_t {
-    Literal,   // quoted text
-    Punct,     // - / , . ; : and blank: any non-alphanumeric character when reading
-    FillMode,
-    Exact,
-    AD, ADDots, AM, AMDots,
-    CC, SCC, D, DAY, DD, DDD, DY, HH, HH12, HH24, IW, IYYY, IYY, IY, I, J, MI, MM, MON, MONTH, Q, RM,
-    RR, RRRR, SS, SSSSS, WW, W, YCommaYYY, YEAR, SYEAR, YYYY, SYYYY, YYY, YY, Y,
-};
-
-enum Case : std::uint8_t { Upper, Lower, Capitalised };
-enum Suffix : std::uint8_t { NoSuffix, Th, Sp, SpTh };
+using Kind = DateFormat::Kind;
+using Case = DateFormat::LetterCase;
+using Suffix = DateFormat::Suffix;
+using enum DateFormat::Kind;
+using enum DateFormat::LetterCase;
+using enum DateFormat::Suffix;
 
 struct Token {
     std::string_view name;
@@ -245,7 +239,7 @@ Parsed parseModel(std::string_view model)
             if (end == std::string_view::npos)
                 raise(ora::DateFormatNotRecognized, model.substr(i));
             e.kind = Literal;
-            e.literal = static_cast<std::uint16_t>(p.literals.size());
+            e.offset = static_cast<std::uint16_t>(p.literals.size());
             e.length = static_cast<std::uint16_t>(end - i - 1);
             p.literals.append(model.substr(i + 1, end - i - 1));
             p.elements.push_back(e);
@@ -253,8 +247,8 @@ Parsed parseModel(std::string_view model)
             continue;
         }
         if (c == '-' || c == '/' || c == ',' || c == '.' || c == ';' || c == ':' || c == ' ') {
-            e.kind = Punct;
-            e.literal = static_cast<std::uint16_t>(p.literals.size());
+            e.kind = Punctuation;
+            e.offset = static_cast<std::uint16_t>(p.literals.size());
             e.length = 1;
             p.literals += c;
             p.elements.push_back(e);
@@ -337,7 +331,7 @@ void appendPadded(std::string& out, long long v, int width, bool fill)
 void appendNumber(std::string& out, const Element& e, long long v, int width, bool fill)
 {
     switch (e.suffix) {
-    case NoSuffix:
+    case None:
         appendPadded(out, v, width, fill);
         return;
     case Th:
@@ -373,8 +367,8 @@ void format(const Model& p, const Date& date, std::string& out)
     for (const Element& e : p.elements) {
         switch (static_cast<Kind>(e.kind)) {
         case Literal:
-        case Punct:
-            out.append(p.literals, e.literal, e.length);
+        case Punctuation:
+            out.append(p.literals, e.offset, e.length);
             break;
         case FillMode: fill = !fill; break;
         case Exact: break;
@@ -548,7 +542,7 @@ struct Collected {
 bool isTimeElement(Kind k)
 {
     return k == HH || k == HH12 || k == HH24 || k == MI || k == SS || k == SSSSS || k == AM || k == AMDots
-        || k == Punct || k == Literal || k == FillMode || k == Exact;
+        || k == Punctuation || k == Literal || k == FillMode || k == Exact;
 }
 
 int monthOf(Reader& r, Kind kind)
@@ -578,7 +572,7 @@ Date read(const Model& p, std::string_view text, const Date& now)
     int yearSet = 0, monthSet = 0, hourSet = 0, dowSet = 0;
     std::uint64_t kindsSeen = 0;   // one bit per kind: an element given twice
     auto mark = [&](Kind k) {
-        const std::uint64_t bit = std::uint64_t{1} << k;
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<int>(k);
         if (kindsSeen & bit)
             raise(ora::FormatCodeTwice);
         kindsSeen |= bit;
@@ -595,7 +589,7 @@ Date read(const Model& p, std::string_view text, const Date& now)
             r.exact = !r.exact;
             continue;
         }
-        if (e.suffix != NoSuffix)
+        if (e.suffix != None)
             raise(ora::FormatNotForInput);
         switch (kind) {
         case CC: case SCC: case IW: case IYYY: case IYY: case IY: case I: case Q: case WW: case W: case YEAR: case SYEAR:
@@ -604,7 +598,7 @@ Date read(const Model& p, std::string_view text, const Date& now)
         }
         // Text used up: the remaining elements may be left out only when they
         // are the time of day.
-        if (kind != Punct && kind != Literal && r.atEnd()) {
+        if (kind != Punctuation && kind != Literal && r.atEnd()) {
             for (std::size_t k = idx; k < p.elements.size(); ++k)
                 if (!isTimeElement(static_cast<Kind>(p.elements[k].kind)))
                     raise(ora::InputNotLongEnough);
@@ -612,8 +606,8 @@ Date read(const Model& p, std::string_view text, const Date& now)
         }
         const bool nextIsNumeric = idx + 1 < p.elements.size() && isNumeric(static_cast<Kind>(p.elements[idx + 1].kind));
         switch (kind) {
-        case Punct: {
-            const char want = p.literals[e.literal];
+        case Punctuation: {
+            const char want = p.literals[e.offset];
             if (r.exact) {
                 if (r.pos >= text.size() || text[r.pos] != want)
                     raise(ora::LiteralMismatch);
@@ -624,7 +618,7 @@ Date read(const Model& p, std::string_view text, const Date& now)
             break;
         }
         case Literal: {
-            const std::string_view lit(p.literals.data() + e.literal, e.length);
+            const std::string_view lit(p.literals.data() + e.offset, e.length);
             std::size_t k = 0;
             while (k < lit.size() && r.pos + k < text.size() && upper(text[r.pos + k]) == upper(lit[k]))
                 ++k;

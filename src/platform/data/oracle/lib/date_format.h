@@ -43,14 +43,27 @@ public:
     // Elements only for output (CC, SCC, D… see the .cpp) raise ORA-01820.
     Date read(std::string_view text, const Date& now) const;
 
-    // One parsed element; its kinds are date_format.cpp's.
+    // The parsed elements, in order, read-only: what a printer for another
+    // engine translates, so that it reads a model exactly as this library does.
+    // AD stands for AD and BC, AM for AM and PM (either prints the value's);
+    // FillMode and Exact toggle where they stand.
+    enum class Kind : std::uint8_t {
+        Literal, Punctuation, FillMode, Exact, AD, ADDots, AM, AMDots,
+        CC, SCC, D, DAY, DD, DDD, DY, HH, HH12, HH24, IW, IYYY, IYY, IY, I, J, MI, MM, MON, MONTH, Q, RM,
+        RR, RRRR, SS, SSSSS, WW, W, YCommaYYY, YEAR, SYEAR, YYYY, SYYYY, YYY, YY, Y,
+    };
+    // The case of the text an element prints: MONTH, Month, month.
+    enum class LetterCase : std::uint8_t { Upper, Lower, Capitalised };
+    enum class Suffix : std::uint8_t { None, Th, Sp, SpTh };
     struct Element {
-        std::uint8_t kind = 0;
-        std::uint8_t letterCase = 0;   // of the text it prints: upper, lower, capitalised
-        std::uint8_t suffix = 0;       // TH, SP, SPTH
-        std::uint16_t literal = 0;     // quoted text: offset and length in m_literals
+        Kind kind = Kind::Literal;
+        LetterCase letterCase = LetterCase::Upper;
+        Suffix suffix = Suffix::None;
+        std::uint16_t offset = 0;   // Literal and Punctuation: their text (text())
         std::uint16_t length = 0;
     };
+    const std::vector<Element>& elements() const { return m_elements; }
+    std::string_view text(const Element& e) const { return std::string_view(m_literals).substr(e.offset, e.length); }
 
 private:
     std::vector<Element> m_elements;

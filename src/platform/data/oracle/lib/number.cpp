@@ -672,6 +672,38 @@ int Number::toIntClamped() const
     return static_cast<int>(std::clamp<std::int64_t>(*v, -INT_MAX, INT_MAX));
 }
 
+std::size_t Number::encode(unsigned char* out) const
+{
+    out[0] = static_cast<unsigned char>(m_sign + 1);
+    out[1] = static_cast<unsigned char>(static_cast<std::uint16_t>(m_exponent) & 0xFF);
+    out[2] = static_cast<unsigned char>(static_cast<std::uint16_t>(m_exponent) >> 8);
+    out[3] = m_count;
+    std::memcpy(out + 4, m_digits, m_count);
+    return 4 + std::size_t{m_count};
+}
+
+std::optional<Number> Number::decode(const void* data, std::size_t size)
+{
+    const auto* in = static_cast<const unsigned char*>(data);
+    if (size < 4 || in[0] > 2 || in[3] > kPrecision || size != 4 + std::size_t{in[3]})
+        return std::nullopt;
+    Number r;
+    r.m_sign = static_cast<std::int8_t>(in[0] - 1);
+    r.m_exponent = static_cast<std::int16_t>(in[1] | (in[2] << 8));
+    r.m_count = in[3];
+    std::memcpy(r.m_digits, in + 4, r.m_count);
+    const bool zero = r.m_sign == 0;
+    if (zero != (r.m_count == 0) || (zero && r.m_exponent != 0))
+        return std::nullopt;
+    if (!zero && (r.m_exponent < kMinExponent || r.m_exponent > kMaxExponent || r.m_digits[0] == 0
+                  || r.m_digits[r.m_count - 1] == 0))
+        return std::nullopt;
+    for (int i = 0; i < r.m_count; ++i)
+        if (r.m_digits[i] > 99)
+            return std::nullopt;
+    return r;
+}
+
 bool Number::isInteger() const { return m_sign == 0 || m_exponent - m_count + 1 >= 0; }
 
 void Number::appendText(std::string& out, char32_t decimal) const

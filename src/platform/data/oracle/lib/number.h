@@ -5,6 +5,7 @@
 #include "platform/data/oracle/lib/error.h"
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ public:
     // characters. `decimal` is the decimal mark (the session's).
     std::string toText(char32_t decimal = U'.') const;
     void appendText(std::string& out, char32_t decimal = U'.') const;
+
+    // The value as at most kMaxEncoded bytes and back, exactly: for passing a
+    // NUMBER between the SQLite functions of one expression (a BLOB) without
+    // the rounding of a REAL. decode() gives nullopt for bytes that are no
+    // encoded NUMBER.
+    static constexpr std::size_t kMaxEncoded = 24;
+    std::size_t encode(unsigned char* out) const;
+    static std::optional<Number> decode(const void* data, std::size_t size);
 
     int sign() const { return m_sign; }   // -1, 0 or 1
     bool isZero() const { return m_sign == 0; }

@@ -31,7 +31,8 @@ public:
     // TO_NUMBER(text, model): ORA-01722 when the text does not fit the model.
     Number read(std::string_view text, const Nls& nls) const;
 
-    // The parsed model; its fields are number_format.cpp's.
+    // The parsed model, read-only: what a printer for another engine
+    // translates, so that it reads a model exactly as this library does.
     struct Model {
         enum class Kind : std::uint8_t { Fixed, Scientific, Hex, Roman, TextMinimum, TextMinimumScientific };
         enum class Sign : std::uint8_t { Default, LeadingS, TrailingS, TrailingMinus, Brackets };
@@ -53,6 +54,8 @@ public:
         std::uint8_t shift = 0;       // V: digits after it
         std::uint64_t groupsAfter = 0;   // bit k: a group separator after integer position k
     };
+
+    const Model& model() const { return m_model; }
 
 private:
     Model m_model;
