@@ -13,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev libqpdf-dev qpdf poppler-utils
-          postgresql-15 libqt6sql6-psql libpq-dev
+          postgresql-15 libpq-dev libssl-dev openssl
           fonts-liberation2 fontconfig)
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "bench/plain_pg.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/engines/postgres/pg_role.h"
 #include "platform/data/engines/postgres/postgres_engine.h"
 #include "platform/data/query.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
@@ -86,15 +87,7 @@ class Pg {
 public:
     explicit Pg(const QString& url, const QString& user)
     {
-        const data::PostgresUrl u = data::parsePostgresUrl(url);
-        const QByteArray db = u.database.toUtf8(), host = u.host.toUtf8(), port = QByteArray::number(u.port),
-                         login = user.toUtf8();
-        const char* keys[] = {"dbname", "host", "port", "user", nullptr};
-        const char* values[] = {db.constData(), host.constData(), u.port > 0 ? port.constData() : nullptr,
-                                login.constData(), nullptr};
-        c_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(c_) != CONNECTION_OK)
-            throw std::runtime_error(std::string("plain SQL: cannot connect: ") + PQerrorMessage(c_));
+        c_ = data::connectPostgres(data::parsePostgresUrl(url), {{"user", user.toUtf8()}}, {});
         exec(plain_pg::kKeyTable);
         exec("SET plan_cache_mode = force_generic_plan");
     }
@@ -251,13 +244,16 @@ void loadServer(const QString& file, const QString& url, const QString& user)
     // run's password (the loader's user is the server's superuser).
     const data::PostgresUrl u = data::parsePostgresUrl(url);
     Pg admin(url, u.user);
-    const QByteArray salt = QByteArray::number(qint64(now().wallNs), 16);
-    const QByteArray password = session::rolePassword().toUtf8();
-    const char* values[] = {salt.constData(), password.constData()};
+    data::pg::RoleVerifier v;
+    data::pg::parseRoleVerifier(data::pg::makeRoleVerifier(session::rolePassword().toUtf8(), data::pg::kRoleIterations), v);
+    const QByteArray iterations = QByteArray::number(v.iterations), salt = v.salt.toBase64(),
+                     stored = v.storedKey.toBase64(), server = v.serverKey.toBase64();
+    const char* values[] = {iterations.constData(), salt.constData(), stored.constData(), server.constData()};
     PGresult* r = PQexecParams(admin.handle(),
-                               "UPDATE kavro.role_senha SET salt = $1, "
-                               "hash = encode(sha256(convert_to($1 || $2, 'UTF8')), 'hex') WHERE role = 'KAVRO_USER'",
-                               2, nullptr, values, nullptr, nullptr, 0);
+                               "UPDATE kavro.role_senha SET iteracoes = $1::integer, sal = decode($2, 'base64'), "
+                               "chave_armazenada = decode($3, 'base64'), chave_servidor = decode($4, 'base64') "
+                               "WHERE role = 'KAVRO_USER'",
+                               4, nullptr, values, nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok)

@@ -169,11 +169,15 @@ CREATE TABLE PERMISSAO_USUARIO_EMPRESA (
 );
 
 -- Dialect support: role passwords for SET ROLE ... IDENTIFIED BY, stored as
--- HASH = lower-case hex SHA-256 of the UTF-8 bytes of SALT || password.
+-- HASH = lower-case hex SHA-256 of the UTF-8 bytes of SALT || password (the
+-- file's own check) and VERIFICADOR = the server's slow verifier,
+-- SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey> (PBKDF2-HMAC-SHA-256,
+-- base64), which the loader takes to the server instead of the fast hash.
 CREATE TABLE ROLE_SENHA (
-  ROLE TEXT PRIMARY KEY,
-  SALT TEXT NOT NULL,
-  HASH TEXT NOT NULL
+  ROLE        TEXT PRIMARY KEY,
+  SALT        TEXT NOT NULL,
+  HASH        TEXT NOT NULL,
+  VERIFICADOR TEXT
 );
 
 -- @indexes

@@ -23,7 +23,8 @@ export PGPASSFILE=$work/pgpass
   printf '*:*:*:%s:%s\n' "$KAVRO_PG_ADMIN" "$(cat "$KAVRO_PG_ADMIN_PASSWORD_FILE")" >"$PGPASSFILE"
   printf '*:*:*:kavro_demo:%s\n' "$KAVRO_USER_PASSWORD" >>"$PGPASSFILE" )
 
-server="postgresql:///kavro_demo?host=$KAVRO_PG_DIR&port=$KAVRO_PG_PORT"
+# The report runs over TLS, checked against the cluster's own authority.
+server="postgresql://localhost:$KAVRO_PG_PORT/kavro_demo?hostaddr=127.0.0.1&sslmode=verify-full&sslrootcert=$KAVRO_PG_TLS_CA"
 "$build/src/tools/kavro-r213" demo-db "postgresql://$KAVRO_PG_ADMIN@/kavro_demo?host=$KAVRO_PG_DIR&port=$KAVRO_PG_PORT"
 unset KAVRO_USER_PASSWORD
 "$build/src/tools/kavro-r213" lists --db "$server"

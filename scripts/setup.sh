@@ -9,7 +9,9 @@ packages=(cmake ninja-build g++ pkg-config
           fonts-liberation2 fontconfig poppler-utils xvfb xauth
           libgtest-dev
           g++-multilib qemu-user   # 32-bit register-convention test of the exports
-          postgresql-15 libqt6sql6-psql libpq-dev  # the server engine, Qt's driver for it, libpq
+          postgresql-15 libpq-dev openssl  # the server engine (libpq), the test cluster's certificates
+          libssl-dev                            # the role password's PBKDF2 and HMAC on the client
+          tzdata                                # tests run in a zone that skipped a midnight
           qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
           cups printer-driver-cups-pdf          # a real print service for the printing tests
           libcups2-dev                          # printing hands finished jobs to the print service

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <libpq-fe.h>
+
 #include <unistd.h>
 
 #include <stdexcept>
@@ -41,6 +43,8 @@ Cluster Cluster::fromEnvFile(const QString& path)
             c.admin = value;
         else if (key == u"KAVRO_PG_BINDIR")
             c.bindir = value;
+        else if (key == u"KAVRO_PG_TLS_CA")
+            c.tlsCa = value;
         else if (key == u"KAVRO_PG_ADMIN_PASSWORD_FILE") {
             QFile pw(value);
             if (!pw.open(QIODevice::ReadOnly))
@@ -89,15 +93,57 @@ bool pgCtl(const Cluster& c, const QString& action)
                      QStringLiteral("60")};
     if (action == u"stop")
         args << QStringLiteral("-m") << QStringLiteral("immediate") << QStringLiteral("stop");
-    else
-        args << QStringLiteral("-l") << c.dir + QStringLiteral("/server.log") << QStringLiteral("start") << QStringLiteral("-o")
-             << QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off").arg(c.dir).arg(c.port);
+    else   // the cluster's own configuration keeps its socket, port and TLS
+        args << QStringLiteral("-l") << c.dir + QStringLiteral("/server.log") << QStringLiteral("start");
     const QString pgctl = c.bindir + QStringLiteral("/pg_ctl");
     if (geteuid() == 0)
         p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), pgctl} + args);
     else
         p.start(pgctl, args);
     return p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+PGconn* connectAs(const Cluster& c, const QString& database, const QString& user, const QString& password)
+{
+    const QByteArray host = c.dir.toUtf8(), port = QByteArray::number(c.port), db = database.toUtf8(),
+                     login = user.toLower().toUtf8(), secret = password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "application_name", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(), login.constData(), secret.constData(),
+                            "kavro-test", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string why = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect as " + user.toStdString() + ": " + why);
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+SqlResult sql(PGconn* conn, const QString& statement, const QList<QByteArray>& params)
+{
+    const QByteArray text = statement.toUtf8();
+    std::vector<const char*> values;
+    for (const QByteArray& p : params)
+        values.push_back(p.isNull() ? nullptr : p.constData());
+    PGresult* r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.empty() ? nullptr : values.data(),
+                               nullptr, nullptr, 0);
+    SqlResult out;
+    const ExecStatusType st = PQresultStatus(r);
+    out.ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!out.ok) {
+        out.error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        out.state = state ? QByteArray(state) : QByteArray();
+    }
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QList<QByteArray> row;
+        for (int j = 0; j < PQnfields(r); ++j)
+            row << (PQgetisnull(r, i, j) ? QByteArray() : QByteArray(PQgetvalue(r, i, j)));
+        out.rows << row;
+    }
+    PQclear(r);
+    return out;
 }
 
 DemoPair makeDemoPair(const Cluster& c, const QTemporaryDir& dir)
@@ -131,6 +177,7 @@ DemoPair makeDemoPair(const Cluster& c, const QTemporaryDir& dir)
     opt.path = c.url(database, c.admin);
     kavro::tools::buildDemoServerDatabase(opt);
     d.url = c.url(database);
+    d.database = database;
 
     d.env = QProcessEnvironment::systemEnvironment();
     d.env.insert(QStringLiteral("PGPASSFILE"), d.pgpass);

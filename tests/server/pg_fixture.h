@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+typedef struct pg_conn PGconn;
+
 namespace servertest {
 
 struct Cluster {
@@ -17,6 +19,7 @@ struct Cluster {
     QString admin;
     QString adminPassword;
     QString bindir;
+    QString tlsCa;          // the cluster's certificate authority (server cert for localhost)
 
     // Reads pg-cluster.sh's settings; throws when the file is missing.
     static Cluster fromEnvFile(const QString& path);
@@ -33,6 +36,7 @@ bool pgCtl(const Cluster& c, const QString& action);
 struct DemoPair {
     QString file;             // SQLite demo database
     QString url;              // the same data on the server, as the login user
+    QString database;         // its name on the server
     QString user;             // upper case, as the module's session user
     QString userPassword;
     QString rolePassword;
@@ -41,6 +45,17 @@ struct DemoPair {
 };
 
 QString randomSecret();
+
+// A plain libpq session on the cluster's socket (as an attacker or the admin
+// would open one); throws when it cannot connect.
+PGconn* connectAs(const Cluster& c, const QString& database, const QString& user, const QString& password);
+struct SqlResult {
+    bool ok = false;
+    QString error;
+    QByteArray state;                 // SQLSTATE of an error
+    QList<QList<QByteArray>> rows;    // null values as null QByteArrays
+};
+SqlResult sql(PGconn* conn, const QString& statement, const QList<QByteArray>& params = {});
 
 // Builds the demo database (scale 1) as a file in `dir` and on the server under
 // a fresh database name, for a fresh login user; sets this process's

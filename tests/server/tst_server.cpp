@@ -310,9 +310,9 @@ private slots:
         } catch (const DataError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("insufficient privileges")), qPrintable(e.message()));
         }
-        // The role's password is stored only as a salted hash, out of the login's reach.
+        // The role's verifier is out of the login's reach.
         Query secret(wrong.get());
-        secret.setSql(QStringLiteral("select hash from kavro.role_senha"));
+        secret.setSql(QStringLiteral("select chave_armazenada from kavro.role_senha"));
         QVERIFY_THROWS_EXCEPTION(DataError, secret.open());
     }
 

@@ -104,11 +104,28 @@ private slots:
         QFETCH(QString, password);
         const auto t = translatePostgres(statement);
         QVERIFY(t.secret);
-        QCOMPARE(t.statements.size(), size_t(1));
-        QCOMPARE(t.statements[0].sql, QStringLiteral("SELECT kavro.set_role($1, $2)"));
-        QVERIFY(!t.statements[0].sql.contains(password));
-        QCOMPARE(t.statements[0].params[0].value, QStringLiteral("KAVRO_USER"));
-        QCOMPARE(t.statements[0].params[1].value, password);
+        QVERIFY(t.statements.empty());
+        QVERIFY(t.role);
+        QCOMPARE(t.role->role, QStringLiteral("KAVRO_USER"));
+        QVERIFY(t.role->hasPassword);
+        QCOMPARE(t.role->password, password);
+    }
+
+    // The verifier the demo database stores reads back as what it was made of.
+    void roleVerifierNotation()
+    {
+        using namespace kavro::data::pg;
+        const QByteArray v = makeRoleVerifier("segredo", 4096);
+        QVERIFY2(v.startsWith("SCRAM-SHA-256$4096:"), v.constData());
+        RoleVerifier parsed;
+        QVERIFY(parseRoleVerifier(v, parsed));
+        QCOMPARE(parsed.iterations, 4096);
+        QCOMPARE(parsed.salt.size(), 16);
+        QVERIFY(parsed.storedKey != parsed.serverKey);
+        QVERIFY(makeRoleVerifier("segredo", 4096) != v);   // a new salt each time
+        for (const QByteArray& bad : {QByteArray("SCRAM-SHA-256$100:AAAA$AAAA:AAAA"), QByteArray("x"),
+                                      v.left(v.size() - 4), QByteArray("SCRAM-SHA-1$4096:") + v.mid(19)})
+            QVERIFY2(!parseRoleVerifier(bad, parsed), bad.constData());
     }
 
     // One source of truth: every table of schema.sql has its schema on the

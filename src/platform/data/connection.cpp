@@ -179,55 +179,19 @@ void Connection::openServer(const QString& driver, const QString& database)
 void Connection::openPostgres(const QString& database)
 {
     const PostgresUrl url = parsePostgresUrl(database);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        throw DataError(QStringLiteral("Cannot connect to '%1': Qt's PostgreSQL driver (QPSQL, Debian package "
-                                       "libqt6sql6-psql) is not installed").arg(url.shown));
     // The block's user wins over the URL's. Oracle user names are
     // case-insensitive; the server's roles for them are in lower case.
     QString user = m_params.value(QStringLiteral("User_Name")).trimmed();
     if (user.isEmpty())
         user = url.user;
-    const QString password = m_params.value(QStringLiteral("Password"));
-
-    m_qtConnectionName = nextQtConnectionName();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtConnectionName);
-    m_db.setDatabaseName(url.database);
-    if (!url.host.isEmpty())
-        m_db.setHostName(url.host);
-    if (url.port > 0)
-        m_db.setPort(url.port);
-    m_db.setUserName(user.toLower());
-    m_db.setPassword(password);
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kavro-r213"));
-    if (!m_db.open()) {
-        QString why = m_db.lastError().databaseText().trimmed();
-        if (why.isEmpty())
-            why = m_db.lastError().text();
-        if (!password.isEmpty())
-            why.replace(password, QStringLiteral("***"));
-        dropDatabase();
-        throw DataError(QStringLiteral("Cannot connect to '%1': %2").arg(url.shown, why));
-    }
-    const QVariant handle = m_db.driver()->handle();
-    // Qt names the handle's type after the struct behind libpq's typedef.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        || *static_cast<PGconn* const*>(handle.constData()) == nullptr) {
-        const QByteArray type = handle.typeName() ? QByteArray(handle.typeName()) : QByteArray("none");
-        dropDatabase();
-        throw DataError(QStringLiteral("Cannot connect to '%1': the PostgreSQL driver gave no handle (%2)")
-                            .arg(url.shown, QString::fromLatin1(type)));
-    }
+    std::vector<std::pair<QByteArray, QByteArray>> overrides;
+    if (!user.isEmpty())
+        overrides.emplace_back("user", user.toLower().toUtf8());
+    PGconn* conn = connectPostgres(url, overrides, m_params.value(QStringLiteral("Password")));
     m_session = dialect::Session{};
     m_session.user = user.toUpper();
-    auto engine = std::make_unique<PostgresEngine>(*static_cast<PGconn* const*>(handle.constData()), *this);
-    try {
-        engine->prepareSession();
-    } catch (...) {
-        engine.reset();
-        dropDatabase();
-        throw;
-    }
+    auto engine = std::make_unique<PostgresEngine>(conn, *this);
+    engine->prepareSession();   // on failure the engine closes the connection
     m_engine = std::move(engine);
     m_backend = Backend::Postgres;
 }

@@ -28,7 +28,7 @@ class Connection : public QObject {
 
 public:
     // Sqlite: an SQLite file through the Oracle dialect. Postgres: a PostgreSQL
-    // server (postgresql://...) through Qt's QPSQL driver and the server rewrite.
+    // server (postgresql://...) through libpq and the server rewrite.
     // Server: a Qt SQL driver (QOCI for Oracle) with SQL passed unchanged.
     enum class Backend { None, Sqlite, Postgres, Server };
 

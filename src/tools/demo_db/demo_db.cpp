@@ -1,4 +1,5 @@
 #include "tools/demo_db/demo_db.h"
+#include "platform/data/engines/postgres/pg_role.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -269,8 +270,9 @@ private:
         if (password.isEmpty())
             password = randomHex(24);
         const QByteArray salt = randomHex(16);
-        Statement role(db_, "INSERT INTO ROLE_SENHA VALUES (?,?,?)");
-        role.insert("KAVRO_USER", salt, sha256Hex(salt + password));
+        Statement role(db_, "INSERT INTO ROLE_SENHA VALUES (?,?,?,?)");
+        role.insert("KAVRO_USER", salt, sha256Hex(salt + password),
+                    data::pg::makeRoleVerifier(password, data::pg::kRoleIterations));
     }
 
     static i64 productKey(int index) { return index + 1; }

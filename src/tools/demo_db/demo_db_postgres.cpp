@@ -7,7 +7,9 @@
 #include "tools/demo_db/demo_db.h"
 #include "tools/demo_db/demo_db_postgres.h"
 
+#include "platform/data/data_error.h"
 #include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engines/postgres/pg_role.h"
 #include "platform/data/engines/postgres/postgres_engine.h"
 
 #include <QFile>
@@ -18,7 +20,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -88,38 +92,39 @@ QByteArray literal(PGconn* c, const QByteArray& value)
 
 std::unique_ptr<Conn> connect(const data::PostgresUrl& url, const QString& database)
 {
-    QByteArrayList keys{"dbname", "user", "application_name", "connect_timeout"};
-    QByteArrayList values{database.toUtf8(), url.user.toUtf8(), "kavro-r213 demo-db", "10"};
-    if (!url.host.isEmpty()) {
-        keys << "host";
-        values << url.host.toUtf8();
-    }
-    if (url.port > 0) {
-        keys << "port";
-        values << QByteArray::number(url.port);
-    }
-    std::vector<const char*> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (values[i].isEmpty())
-            continue;
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
     auto conn = std::make_unique<Conn>();
-    conn->c = PQconnectdbParams(k.data(), v.data(), 0);
-    if (PQstatus(conn->c) != CONNECTION_OK)
-        fail("cannot connect to " + url.shown.toStdString() + ": " + QByteArray(PQerrorMessage(conn->c)).trimmed().toStdString());
+    try {
+        conn->c = data::connectPostgres(url, {{"dbname", database.toUtf8()}, {"application_name", "kavro-r213 demo-db"}}, {});
+    } catch (const data::DataError& e) {
+        fail(e.message().toStdString());
+    }
     exec(conn->c, "SET client_min_messages = warning");
     return conn;
 }
 
-// Creates a role unless it exists; parallel loaders may race for the same name.
-void ensureRole(PGconn* c, const QByteArray& name, const QByteArray& options)
+// Names the loader puts into DDL: plain identifiers only, and always quoted.
+void requireIdentifier(const QString& name, const char* what)
 {
-    exec(c, "DO $$ BEGIN CREATE ROLE " + name + " " + options
-                + "; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,62}$"));
+    if (!plain.match(name).hasMatch())
+        fail(std::string(what) + " '" + name.toStdString()
+             + "' is not a plain identifier (a letter, then letters, digits, _, $ or #; at most 63)");
+}
+
+// Creates a role unless it exists; parallel loaders may race for the same name.
+void ensureRole(PGconn* c, const QByteArray& quoted, const QString& name, const QByteArray& options)
+{
+    const QByteArray utf8 = name.toUtf8();
+    if (!scalar(c, "SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1", utf8.constData()).isEmpty())
+        return;
+    const QByteArray sql = "CREATE ROLE " + quoted + " " + options;
+    Result res{PQexec(c, sql.constData())};
+    if (PQresultStatus(res.r) == PGRES_COMMAND_OK)
+        return;
+    const char* state = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
+    if (state && (qstrcmp(state, "42710") == 0 || qstrcmp(state, "23505") == 0))
+        return;
+    fail("the server refused CREATE ROLE " + quoted.toStdString() + ": " + PQresultErrorMessage(res.r));
 }
 
 struct TableColumn {
@@ -127,27 +132,55 @@ struct TableColumn {
     QString declared;
 };
 
-QString cell(sqlite3_stmt* st, int i, const QString& declared)
+// A Julian day of the file as the server's timestamp text: calendar day and
+// time of day, never through a time zone.
+void appendWallClock(QByteArray& out, double julian)
 {
+    const qint64 ms = std::llround(julian * 86400000.0) + 43200000LL;
+    qint64 day = ms / 86400000LL, msOfDay = ms % 86400000LL;
+    if (msOfDay < 0) {
+        msOfDay += 86400000LL;
+        --day;
+    }
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day).getDate(&y, &m, &d);
+    const int s = int(msOfDay / 1000);
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, s / 3600, s / 60 % 60, s % 60);
+    out.append(text, n);
+}
+
+// One value of the file in COPY's text form.
+void appendCell(QByteArray& out, sqlite3_stmt* st, int i, bool date)
+{
+    char number[40];
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
-        return QStringLiteral("\\N");
+        out += "\\N";
+        return;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        if (declared.startsWith(u"DATE", Qt::CaseInsensitive)) {
-            const QDateTime dt = data::dialect::fromJulianDay(sqlite3_column_double(st, i));
-            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
-        if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
-            return QString::number(sqlite3_column_int64(st, i));
-        return QLocale::c().toString(sqlite3_column_double(st, i), 'g', QLocale::FloatingPointShortest);
-    }
+        if (date)
+            return appendWallClock(out, double(sqlite3_column_int64(st, i)));
+        out.append(number, int(std::to_chars(number, number + sizeof number, sqlite3_column_int64(st, i)).ptr - number));
+        return;
+    case SQLITE_FLOAT:
+        if (date)
+            return appendWallClock(out, sqlite3_column_double(st, i));
+        // The shortest text that reads back as the same double.
+        out.append(number, int(std::to_chars(number, number + sizeof number, sqlite3_column_double(st, i)).ptr - number));
+        return;
     default: {
-        QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                      sqlite3_column_bytes(st, i));
-        t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t"))
-            .replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
-        return t;
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        for (int k = 0; k < n; ++k) {
+            switch (t[k]) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += t[k];
+            }
+        }
     }
     }
 }
@@ -169,7 +202,7 @@ void copyTable(sqlite3* db, PGconn* c, const QString& table, const QString& qual
     QStringList names;
     for (const TableColumn& col : columns)
         names << col.name.toLower();
-    const QByteArray copy = "COPY " + qualified.toUtf8() + " (" + names.join(u',').toUtf8() + ") FROM STDIN";
+    const QByteArray copy = "COPY " + qualified.toUtf8() + " (" + names.join(u',').toUtf8() + ") FROM STDIN WITH (FREEZE)";
     {
         Result res{PQexec(c, copy.constData())};
         if (PQresultStatus(res.r) != PGRES_COPY_IN)
@@ -179,24 +212,24 @@ void copyTable(sqlite3* db, PGconn* c, const QString& table, const QString& qual
     const QByteArray select = "SELECT " + names.join(u',').toUtf8() + " FROM " + table.toUtf8();
     if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK)
         fail(std::string("cannot read the generated file: ") + sqlite3_errmsg(db));
+    std::vector<bool> dates;
+    for (const TableColumn& col : columns)
+        dates.push_back(col.declared.startsWith(u"DATE", Qt::CaseInsensitive));
     QByteArray buffer;
-    buffer.reserve(1 << 17);
-    QString line;
+    buffer.reserve(1 << 18);
     auto flush = [&] {
         if (!buffer.isEmpty() && PQputCopyData(c, buffer.constData(), int(buffer.size())) != 1)
             fail(std::string("COPY failed: ") + PQerrorMessage(c));
         buffer.clear();
     };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        line.clear();
         for (int i = 0; i < int(columns.size()); ++i) {
             if (i)
-                line += u'\t';
-            line += cell(st, i, columns[size_t(i)].declared);
+                buffer += '\t';
+            appendCell(buffer, st, i, dates[size_t(i)]);
         }
-        line += u'\n';
-        buffer += line.toUtf8();
-        if (buffer.size() > (1 << 16))
+        buffer += '\n';
+        if (buffer.size() > (1 << 18) - 4096)
             flush();
     }
     sqlite3_finalize(st);
@@ -208,6 +241,60 @@ void copyTable(sqlite3* db, PGconn* c, const QString& table, const QString& qual
         fail("COPY into " + qualified.toStdString() + " failed: " + PQresultErrorMessage(res.r));
     while (PGresult* more = PQgetResult(c))
         PQclear(more);
+}
+
+// Drops the primary keys, unique keys and references of the suite's schemas;
+// returns the statements that add them back, keys first.
+QList<QByteArray> takeOffConstraints(PGconn* c)
+{
+    Result res{PQexec(c, "SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', conrelid::regclass, conname), "
+                         "format('ALTER TABLE %s ADD CONSTRAINT %I %s', conrelid::regclass, conname, "
+                         "pg_catalog.pg_get_constraintdef(k.oid)) "
+                         "FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace "
+                         "WHERE k.contype IN ('p', 'u', 'f') "
+                         "AND n.nspname IN ('kavro', 'kavro_fis', 'kavro_ven', 'kavro_pcp', 'kavro_pec') "
+                         "ORDER BY k.contype = 'f' DESC, k.oid")};
+    if (PQresultStatus(res.r) != PGRES_TUPLES_OK)
+        fail(std::string("cannot read the schema's keys: ") + PQresultErrorMessage(res.r));
+    QList<QByteArray> drops, adds;
+    for (int i = 0; i < PQntuples(res.r); ++i) {
+        drops << QByteArray(PQgetvalue(res.r, i, 0));
+        adds.prepend(QByteArray(PQgetvalue(res.r, i, 1)));
+    }
+    for (const QByteArray& d : drops)
+        exec(c, d);
+    return adds;
+}
+
+// The role passwords' verifiers (ROLE_SENHA.VERIFICADOR of the file) into
+// kavro.role_senha.
+void loadRoleVerifiers(sqlite3* db, PGconn* c)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT ROLE, VERIFICADOR FROM ROLE_SENHA", -1, &st, nullptr) != SQLITE_OK)
+        fail(std::string("the generated file has no role verifiers: ") + sqlite3_errmsg(db));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray role(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        data::pg::RoleVerifier v;
+        if (!data::pg::parseRoleVerifier(text, v)) {
+            sqlite3_finalize(st);
+            fail("role " + role.toStdString() + " has no valid verifier in the generated file");
+        }
+        const QByteArray iterations = QByteArray::number(v.iterations), salt = v.salt.toBase64(),
+                         stored = v.storedKey.toBase64(), server = v.serverKey.toBase64();
+        const char* values[] = {role.constData(), iterations.constData(), salt.constData(), stored.constData(),
+                                server.constData()};
+        Result res{PQexecParams(c,
+                                "INSERT INTO kavro.role_senha VALUES ($1, $2::integer, decode($3, 'base64'), "
+                                "decode($4, 'base64'), decode($5, 'base64'))",
+                                5, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(res.r) != PGRES_COMMAND_OK) {
+            sqlite3_finalize(st);
+            fail(std::string("cannot store the role verifier: ") + PQresultErrorMessage(res.r));
+        }
+    }
+    sqlite3_finalize(st);
 }
 
 } // namespace
@@ -314,15 +401,17 @@ void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const
 {
     const data::PostgresUrl url = data::parsePostgresUrl(serverUrl);
     const QString loginUser = sessionUser.toLower();
+    requireIdentifier(loginUser, "user name");
+    requireIdentifier(url.database, "database name");
     auto admin = connect(url, QStringLiteral("postgres"));
-    if (!scalar(admin->c, "SELECT 1 FROM pg_database WHERE datname = $1", url.database.toUtf8().constData()).isEmpty())
+    if (!scalar(admin->c, "SELECT 1 FROM pg_catalog.pg_database WHERE datname = $1", url.database.toUtf8().constData()).isEmpty())
         fail("database " + url.database.toStdString() + " already exists on the server; drop it or choose another name");
-    ensureRole(admin->c, "kavro_owner", "NOLOGIN");
-    ensureRole(admin->c, "kavro_user", "NOLOGIN");
+    ensureRole(admin->c, "kavro_owner", QStringLiteral("kavro_owner"), "NOLOGIN");
+    ensureRole(admin->c, "kavro_user", QStringLiteral("kavro_user"), "NOLOGIN");
     const QByteArray user = identifier(admin->c, loginUser);
     // The login's password is hashed here (SCRAM), so the server never sees it.
     const QByteArray loginPassword = qgetenv("KAVRO_USER_PASSWORD");
-    ensureRole(admin->c, user, "LOGIN");
+    ensureRole(admin->c, user, loginUser, "LOGIN");
     if (!loginPassword.isEmpty()) {
         char* verifier = PQencryptPasswordConn(admin->c, loginPassword.constData(), loginUser.toUtf8().constData(),
                                                "scram-sha-256");
@@ -335,12 +424,18 @@ void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const
     exec(admin->c, "GRANT kavro_user TO " + user);
     const QByteArray dbName = identifier(admin->c, url.database);
     exec(admin->c, "CREATE DATABASE " + dbName + " OWNER kavro_owner TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'");
+
+    sqlite3* db = nullptr;
     try {
         exec(admin->c, "REVOKE ALL ON DATABASE " + dbName + " FROM PUBLIC");
         exec(admin->c, "GRANT CONNECT, TEMPORARY ON DATABASE " + dbName + " TO kavro_user, kavro_owner");
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail("cannot reopen the generated file");
 
         auto target = connect(url, url.database);
         PGconn* c = target->c;
+        exec(c, "SET maintenance_work_mem = '256MB'");
+        exec(c, "SET synchronous_commit = off");
         exec(c, "BEGIN");
         exec(c, "SET ROLE kavro_owner");
         exec(c, "REVOKE ALL ON SCHEMA public FROM PUBLIC");
@@ -350,27 +445,30 @@ void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const
         const qsizetype cut = schema.indexOf("-- @indexes");
         if (cut < 0)
             fail("schema has no index section");
-        exec(c, postgresSchemaDdl(schema.left(cut)).toUtf8());
-
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            fail("cannot reopen the generated file");
-        }
-        try {
-            for (const QString& table : postgresSchemaTables(schema.left(cut)))
-                copyTable(db, c, table, postgresSchemaOf(table) + u'.' + table);
-        } catch (...) {
-            sqlite3_close(db);
-            throw;
-        }
-        sqlite3_close(db);
+        // The role's verifier has a table of its own on the server (postgres.sql):
+        // the file's fast hash never goes there.
+        QByteArray tables = schema.left(cut);
+        tables = QString::fromUtf8(tables)
+                     .remove(QRegularExpression(QStringLiteral(R"(CREATE\s+TABLE\s+ROLE_SENHA\s*\([^;]*\);)"),
+                                                QRegularExpression::CaseInsensitiveOption))
+                     .toUtf8();
+        exec(c, postgresSchemaDdl(tables).toUtf8());
+        // Keys and references are checked once over the loaded rows, not row by
+        // row while copying: they are taken off and put back after.
+        const QList<QByteArray> putBack = takeOffConstraints(c);
+        for (const QString& table : postgresSchemaTables(tables))
+            copyTable(db, c, table, postgresSchemaOf(table) + u'.' + table);
+        for (const QByteArray& statement : putBack)
+            exec(c, statement);
         exec(c, postgresSchemaDdl(schema.mid(cut)).toUtf8());
         exec(c, resource("postgres.sql"));
+        loadRoleVerifiers(db, c);
         exec(c, "COMMIT");
         exec(c, "RESET ROLE");
         exec(c, "ANALYZE");
+        sqlite3_close(db);
     } catch (...) {
+        sqlite3_close(db);
         // Nothing half-built stays behind.
         exec(admin->c, "DROP DATABASE IF EXISTS " + dbName + " WITH (FORCE)");
         throw;

@@ -400,19 +400,16 @@ PgTranslation translatePostgres(const QString& oracleSql)
         return result;
 
     if (st.is(0, "SET") && st.is(1, "ROLE")) {
-        // SET ROLE role [IDENTIFIED BY password]: the server's role check with the
-        // password as a bound value, never as statement text.
+        // SET ROLE role [IDENTIFIED BY password]: the engine's role check, which
+        // proves the password without sending it. Malformed: no role, refused.
         result.secret = true;
+        RoleRequest request;
         int end = st.count();
         if (st.is(end - 1, ";"))
             --end;
-        PgStatement s;
         if (end >= 3 && isNamePart(st.at(2))) {
-            s.params.push_back({{}, quoteIdentifierValue(st.at(2))});
-            if (end == 3) {
-                s.sql = QStringLiteral("SELECT kavro.set_role($1, NULL)");
-            } else if (end >= 6 && st.is(3, "IDENTIFIED") && st.is(4, "BY")) {
-                // The password is the raw rest of the text.
+            request.role = quoteIdentifierValue(st.at(2));
+            if (end >= 6 && st.is(3, "IDENTIFIED") && st.is(4, "BY")) {
                 // The password is the raw rest of the text: -- or /* in it is no comment.
                 QString password;
                 int startTok = 0;
@@ -428,13 +425,13 @@ PgTranslation translatePostgres(const QString& oracleSql)
                     password.chop(1);
                 if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
                     password = password.mid(1, password.size() - 2);
-                s.params.push_back({{}, password});
-                s.sql = QStringLiteral("SELECT kavro.set_role($1, $2)");
+                request.password = password;
+                request.hasPassword = true;
+            } else if (end != 3) {
+                request.role.clear();
             }
         }
-        if (s.sql.isEmpty())
-            s.sql = QStringLiteral("SELECT kavro.set_role(NULL, NULL)");  // malformed: the server refuses it
-        result.statements.push_back(std::move(s));
+        result.role = std::move(request);
         return result;
     }
 

@@ -3,10 +3,14 @@
 // schemas, so schema prefixes stay; what PostgreSQL lacks or does differently
 // becomes a call of the suite's server functions (schema/postgres.sql):
 // DECODE, NVL, TO_CHAR, || with NULL, user, SYSDATE, package members,
-// BEGIN ... END blocks, DELETE name WHERE, SET ROLE ... IDENTIFIED BY.
+// BEGIN ... END blocks, DELETE name WHERE; SET ROLE ... IDENTIFIED BY is handed
+// to the role check (pg_role.h), never sent as text.
+
+#include "platform/data/engines/postgres/pg_role.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kavro::data::pg {
@@ -27,6 +31,9 @@ struct PgTranslation {
     std::vector<PgStatement> statements;
     bool block = false;    // run all or nothing
     bool secret = false;   // carries a password: never show the text
+    // SET ROLE ... [IDENTIFIED BY ...]: no statement; the engine runs the
+    // role check (pg_role.h) with these.
+    std::optional<RoleRequest> role;
 };
 
 PgTranslation translatePostgres(const QString& oracleSql);

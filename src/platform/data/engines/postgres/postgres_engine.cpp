@@ -3,11 +3,10 @@
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
 #include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engines/postgres/pg_role.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <cmath>
 #include <cstdlib>
@@ -133,25 +132,44 @@ DeclaredType declaredType(Oid type, int mod)
     }
 }
 
-// "2026-03-04 12:00:00[.ffffff]" as the Julian day the result table keeps.
+// "2026-03-04 12:00:00[.ffffff]" as the Julian day the result table keeps:
+// the wall-clock value read digit by digit, never through a time zone (a
+// midnight the local zone skips stays midnight).
 bool parseTimestamp(const char* s, int len, double& julian)
 {
-    const QString text = QString::fromLatin1(s, len);
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-        if (!d.isValid())
+    auto number = [&](int at, int digits, int& out) {
+        if (at + digits > len)
             return false;
-        dt = QDateTime(d, QTime(0, 0));
-    } else if (len > 20 && s[19] == '.') {
-        int ms = 0, digits = 0;
-        for (int i = 20; i < len && digits < 3 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
-            ms = ms * 10 + (s[i] - '0');
-        while (digits++ < 3)
-            ms *= 10;
-        dt = dt.addMSecs(ms);
+        out = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!number(0, 4, y) || len < 10 || s[4] != '-' || !number(5, 2, mo) || s[7] != '-' || !number(8, 2, d))
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    if (len >= 19) {
+        if (s[10] != ' ' || !number(11, 2, h) || s[13] != ':' || !number(14, 2, mi) || s[16] != ':' || !number(17, 2, sec)
+            || h > 23 || mi > 59 || sec > 59)
+            return false;
+        if (len > 20 && s[19] == '.') {
+            int digits = 0;
+            for (int i = 20; i < len && digits < 3 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+                ms = ms * 10 + (s[i] - '0');
+            while (digits++ < 3)
+                ms *= 10;
+        }
     }
-    julian = dialect::toJulianDay(dt);
+    // The integer-millisecond arithmetic of the file's dates, so both engines
+    // give the same number for the same time.
+    const qint64 msOfDay = qint64(((h * 60 + mi) * 60 + sec) * 1000 + ms);
+    julian = double(date.toJulianDay() * 86400000LL - 43200000LL + msOfDay) / 86400000.0;
     return true;
 }
 
@@ -246,6 +264,11 @@ PostgresEngine::PostgresEngine(PGconn* conn, const Connection& connection) : m_c
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
 }
 
+PostgresEngine::~PostgresEngine()
+{
+    PQfinish(m_conn);
+}
+
 void PostgresEngine::fail(const QString& why, const QString& shown) const
 {
     throw DataError(why, shown);
@@ -278,9 +301,15 @@ const pg::PgTranslation& PostgresEngine::translation(const QString& oracleSql)
     auto it = m_translations.constFind(oracleSql);
     if (it != m_translations.constEnd())
         return *it;
+    pg::PgTranslation tr = pg::translatePostgres(oracleSql);
+    // A statement that carries a password is not kept.
+    if (tr.secret) {
+        m_secret = std::move(tr);
+        return m_secret;
+    }
     if (m_translations.size() >= 256)
         m_translations.clear();
-    return *m_translations.insert(oracleSql, pg::translatePostgres(oracleSql));
+    return *m_translations.insert(oracleSql, std::move(tr));
 }
 
 QByteArray PostgresEngine::prepared(const QString& sql, const std::vector<unsigned>& types, const QString& shown)
@@ -305,10 +334,17 @@ QByteArray PostgresEngine::prepared(const QString& sql, const std::vector<unsign
 int PostgresEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
     const pg::PgTranslation& tr = translation(oracleSql);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(QStringLiteral("the connection to the database server was lost"),
+             tr.secret ? QStringLiteral("SET ROLE") : firstLine(oracleSql));
+    if (tr.role) {
+        const pg::RoleRequest request = *tr.role;
+        m_secret = {};
+        pg::enableRole(m_conn, request);
+        return 0;
+    }
     if (tr.statements.empty())
         throw DataError(QStringLiteral("Query has no SQL text"));
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        fail(QStringLiteral("the connection to the database server was lost"), firstLine(oracleSql));
     // What an error shows of the statement: never the text of a secret one.
     const QString shown = tr.secret ? QStringLiteral("SET ROLE") : firstLine(oracleSql);
     const size_t count = tr.statements.size();
@@ -378,32 +414,88 @@ bool isPostgresDatabase(const QString& database)
 
 PostgresUrl parsePostgresUrl(const QString& database)
 {
-    const QUrl url(database.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
-        throw DataError(QStringLiteral("Malformed server URL (expected postgresql://[user@]host[:port]/dbname): %1")
-                            .arg(url.errorString()));
-    if (!url.password().isEmpty())
-        throw DataError(QStringLiteral("The server URL carries a password; give it as the connection's password instead"));
     PostgresUrl u;
-    u.user = url.userName();
-    u.host = url.host();
-    u.port = url.port(-1);
-    u.database = url.path(QUrl::FullyDecoded);
-    if (u.database.startsWith(u'/'))
-        u.database.remove(0, 1);
-    const QUrlQuery query(url);
-    if (query.hasQueryItem(QStringLiteral("host")))
-        u.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-    if (query.hasQueryItem(QStringLiteral("port"))) {
-        bool ok = false;
-        u.port = query.queryItemValue(QStringLiteral("port")).toInt(&ok);
-        if (!ok)
-            throw DataError(QStringLiteral("Malformed server URL: the port is not a number"));
+    u.shown = database.trimmed();
+    const QByteArray text = u.shown.toUtf8();
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.constData(), &error);
+    if (!options) {
+        const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        // libpq's message quotes what it did not understand; the URL carries no secret yet.
+        throw DataError(QStringLiteral("Malformed server URL '%1': %2").arg(u.shown, why));
     }
-    if (u.database.isEmpty() || u.database.contains(u'/'))
-        throw DataError(QStringLiteral("Malformed server URL (expected postgresql://[user@]host[:port]/dbname): no database name"));
-    u.shown = url.toString(QUrl::RemovePassword);
+    bool password = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QByteArray key(o->keyword), value(o->val);
+        if (key == "password" || key == "sslpassword") {
+            password = true;
+            continue;
+        }
+        u.settings.emplace_back(key, value);
+        if (key == "host")
+            u.host = QString::fromUtf8(value);
+        else if (key == "port")
+            u.port = value.toInt();
+        else if (key == "dbname")
+            u.database = QString::fromUtf8(value);
+        else if (key == "user")
+            u.user = QString::fromUtf8(value);
+    }
+    PQconninfoFree(options);
+    if (password)
+        throw DataError(QStringLiteral("The server URL carries a password; give it as the connection's password "
+                                       "(or in PGPASSFILE) instead"));
+    if (u.database.isEmpty())
+        throw DataError(QStringLiteral("Malformed server URL '%1': no database name "
+                                       "(expected postgresql://[user@]host[:port]/dbname[?setting=value...])")
+                            .arg(u.shown));
     return u;
+}
+
+PGconn* connectPostgres(const PostgresUrl& url, const std::vector<std::pair<QByteArray, QByteArray>>& overrides,
+                        const QString& password)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> settings = url.settings;
+    auto set = [&](const QByteArray& key, const QByteArray& value, bool replace) {
+        for (auto& [k, v] : settings)
+            if (k == key) {
+                if (replace)
+                    v = value;
+                return;
+            }
+        settings.emplace_back(key, value);
+    };
+    for (const auto& [k, v] : overrides)
+        set(k, v, true);
+    set("fallback_application_name", "kavro-r213", true);
+    set("connect_timeout", "10", false);
+    const QByteArray secret = password.toUtf8();
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : settings) {
+        keys.push_back(k.constData());
+        values.push_back(v.constData());
+    }
+    if (!secret.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(secret.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn)
+        throw DataError(QStringLiteral("Cannot connect to '%1': out of memory").arg(url.shown));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        // libpq's advice on a second line stays, on the same line.
+        QString why = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+        PQfinish(conn);
+        if (!password.isEmpty())
+            why.replace(password, QStringLiteral("***"));
+        throw DataError(QStringLiteral("Cannot connect to '%1': %2").arg(url.shown, why));
+    }
+    return conn;
 }
 
 } // namespace kavro::data

@@ -1,6 +1,5 @@
 #pragma once
-// The server engine: PostgreSQL through Qt's QPSQL driver, whose libpq
-// connection the engine drives directly for prepared statements with typed
+// The server engine: PostgreSQL through libpq, prepared statements with typed
 // parameters. The designs' Oracle text goes through the PostgreSQL rewrite
 // (pg_rewrite.h); the suite's schemas and routines live on the server.
 
@@ -8,6 +7,9 @@
 #include "platform/data/engines/postgres/pg_rewrite.h"
 
 #include <QHash>
+
+#include <utility>
+#include <vector>
 
 typedef struct pg_conn PGconn;
 
@@ -17,7 +19,11 @@ class Connection;
 
 class PostgresEngine final : public Engine {
 public:
+    // Takes the connection over: it is closed with the engine.
     PostgresEngine(PGconn* conn, const Connection& connection);
+    ~PostgresEngine() override;
+    PostgresEngine(const PostgresEngine&) = delete;
+    PostgresEngine& operator=(const PostgresEngine&) = delete;
 
     // What every session needs before the designs' statements: its own key
     // table, the suite's schema on the search path, ISO dates.
@@ -34,20 +40,32 @@ private:
     PGconn* m_conn;
     const Connection& m_connection;
     QHash<QString, pg::PgTranslation> m_translations;
+    pg::PgTranslation m_secret;   // the one statement with a password, until it has run
     QHash<QByteArray, QByteArray> m_statements;   // text + parameter types -> prepared name
     int m_nextStatement = 0;
 };
 
-// The parts of a postgresql:// (or postgres://) Database parameter.
+// A postgresql:// (or postgres://) Database parameter as libpq reads it.
 struct PostgresUrl {
-    QString host;        // a name, an address or a socket folder
+    // Every setting the URL gives, in libpq's names (host, port, dbname,
+    // sslmode, ...): all of them reach libpq.
+    std::vector<std::pair<QByteArray, QByteArray>> settings;
+    QString host;        // a name, an address or a socket folder (list)
     int port = -1;
     QString database;
     QString user;
-    QString shown;       // the URL without a password, for messages
+    QString shown;       // the URL, for messages (it never holds a password)
 };
 bool isPostgresDatabase(const QString& database);
-// Throws DataError on a malformed URL; a password in the URL is refused.
+// Throws DataError, naming the URL and libpq's reason, for a malformed URL or
+// a setting libpq does not know; a password in the URL is refused.
 PostgresUrl parsePostgresUrl(const QString& database);
+// Connects with the URL's settings, `overrides` replacing or adding settings
+// (user, dbname, ...), and the password when not empty (else libpq's own
+// places: PGPASSFILE, ~/.pgpass, PGPASSWORD). The application name is
+// kavro-r213 unless the URL names one; connect_timeout 10 s unless set.
+// Throws DataError "Cannot connect to '<URL>': <reason>" (password masked).
+PGconn* connectPostgres(const PostgresUrl& url, const std::vector<std::pair<QByteArray, QByteArray>>& overrides,
+                        const QString& password);
 
 } // namespace kavro::data

@@ -459,7 +459,7 @@ QDateTime fromJulianDay(double julianDay)
     QDateTime local(date, time);
     // A wall-clock time the local zone skips (a daylight-saving change at
     // midnight) is kept as it is, in UTC terms, rather than moved an hour on.
-    if (local.date() != date || local.time() != time)
+    if (!local.isValid() || local.date() != date || local.time() != time)
         return QDateTime(date, time, Qt::UTC);
     return local;
 }
