@@ -373,10 +373,14 @@ BEGIN
   RETURN pg_catalog.encode(kavro.papel_hmac(r.chave_servidor, mensagem), 'base64');
 END $$;
 
--- The mark, as every table of the report checks it (once per statement: the
--- policies call it as an initial plan). It runs as the session's login.
+-- The mark, as every table of the report checks it. It runs as the session's
+-- login, once when a statement is planned: declared immutable, the planner
+-- evaluates it then, and a statement planned in a session with the mark reads
+-- its tables with no check left per row or per execution (a prepared
+-- statement keeps its plan for the session, and the mark lasts as long as the
+-- session). Without the mark, planning fails, so no plan exists to reuse.
 CREATE FUNCTION kavro.papel_habilitado() RETURNS boolean
-  LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM pg_catalog.pg_class c
               WHERE c.relname = 'kavro_papel_habilitado' AND c.relkind = 'r'
@@ -406,7 +410,7 @@ BEGIN
   FOR t IN SELECT n.nspname, c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
             WHERE c.relkind = 'r' AND n.nspname IN ('kavro_fis', 'kavro_ven', 'kavro_pcp', 'kavro_pec') LOOP
     EXECUTE format('ALTER TABLE %I.%I ENABLE ROW LEVEL SECURITY', t.nspname, t.relname);
-    EXECUTE format('CREATE POLICY papel_kavro_user ON %I.%I FOR SELECT TO kavro_user USING ((SELECT kavro.papel_habilitado()))',
+    EXECUTE format('CREATE POLICY papel_kavro_user ON %I.%I FOR SELECT TO kavro_user USING (kavro.papel_habilitado())',
                    t.nspname, t.relname);
     EXECUTE format('GRANT SELECT ON %I.%I TO kavro_user', t.nspname, t.relname);
   END LOOP;
