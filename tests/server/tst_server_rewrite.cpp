@@ -128,6 +128,33 @@ private slots:
             QVERIFY2(!parseRoleVerifier(bad, parsed), bad.constData());
     }
 
+    // The loader puts the login's and the database's names into DDL: anything
+    // but a plain identifier is refused before it connects to any server.
+    void theLoaderRefusesNamesThatAreNotPlainIdentifiers_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("user");
+        const QString url = QStringLiteral("postgresql://nohost.invalid/kavro");
+        QTest::newRow("a dollar quote in the user") << url << "kavro$$; drop role x; $$";
+        QTest::newRow("a double quote in the user") << url << "kavro\" superuser \"";
+        QTest::newRow("a space in the user") << url << "kavro demo";
+        QTest::newRow("an empty user") << url << "";
+        QTest::newRow("a user starting with a digit") << url << "1kavro";
+        QTest::newRow("a database name with a dash") << QStringLiteral("postgresql://nohost.invalid/kavro-demo") << "kavro_demo";
+    }
+
+    void theLoaderRefusesNamesThatAreNotPlainIdentifiers()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, user);
+        try {
+            kavro::tools::loadDemoFileIntoServer(QStringLiteral("/nonexistent.db"), url, user);
+            QFAIL("a name that is not an identifier was taken");
+        } catch (const std::exception& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("is not a plain identifier")), e.what());
+        }
+    }
+
     // One source of truth: every table of schema.sql has its schema on the
     // server and comes out with the server's types.
     void schemaConvertsWhole()
