@@ -15,7 +15,9 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
           cups printer-driver-cups-pdf          # a real print service for the printing tests
           libcups2-dev                          # printing hands finished jobs to the print service
-          libqpdf-dev qpdf)                     # PDF bookmarks (outline) on written reports
+          libqpdf-dev qpdf                      # PDF bookmarks (outline) on written reports
+          libxlsxwriter-dev                     # the report as a spreadsheet
+          python3-openpyxl)                     # the export tests read the spreadsheet back
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
