@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace kavro::session {
 namespace {
 
@@ -48,6 +50,23 @@ QString rolePassword()
 QString pdvPassword()
 {
     return setting("KAVRO_PDV_PASSWORD", QStringLiteral("Database/PdvPassword"));
+}
+
+bool archivalPdf()
+{
+    const QString value = setting("KAVRO_ARCHIVAL_PDF", QStringLiteral("Report/ArchivalPdf")).trimmed().toLower();
+    if (value.isEmpty())
+        return false;
+    for (const char* yes : {"true", "1", "yes", "on", "sim"})
+        if (value == QLatin1String(yes))
+            return true;
+    for (const char* no : {"false", "0", "no", "off", "não", "nao"})
+        if (value == QString::fromUtf8(no))
+            return false;
+    throw std::runtime_error(QStringLiteral("Configuração Report/ArchivalPdf (KAVRO_ARCHIVAL_PDF) inválida: '%1' "
+                                            "(use true ou false)")
+                                 .arg(value)
+                                 .toStdString());
 }
 
 } // namespace kavro::session

@@ -16,4 +16,11 @@ QString settingsFilePath();
 QString rolePassword();
 QString pdvPassword();
 
+// Whether the PDF files the module writes from its dialog (the preview's
+// "Salva PDF", printing to a file) are archival, PDF/A-1b: KAVRO_ARCHIVAL_PDF
+// or the settings file's Report/ArchivalPdf, "true" or "false" (also 1/0,
+// yes/no, on/off, sim/não); false when set nowhere. Throws std::runtime_error
+// naming the setting when it holds anything else.
+bool archivalPdf();
+
 } // namespace kavro::session

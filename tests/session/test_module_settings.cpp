@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace kavro::session;
 
 class TestModuleSettings : public QObject {
@@ -23,6 +25,7 @@ private slots:
     {
         qunsetenv("KAVRO_ROLE_PASSWORD");
         qunsetenv("KAVRO_PDV_PASSWORD");
+        qunsetenv("KAVRO_ARCHIVAL_PDF");
         qputenv("KAVRO_SETTINGS", dir.filePath("r213.ini").toUtf8());
         QFile::remove(dir.filePath("r213.ini"));
     }
@@ -52,6 +55,43 @@ private slots:
         qputenv("KAVRO_ROLE_PASSWORD", "from-env");
         QCOMPARE(rolePassword(), QString("from-env"));
         QCOMPARE(pdvPassword(), QString("pdv-file"));
+    }
+
+    // The archival-PDF switch: the file or the environment (which wins), a
+    // handful of spellings, and a clear error for anything else.
+    void archivalPdfSetting_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<int>("expected"); // 1 on, 0 off, -1 refused
+        QTest::newRow("set nowhere") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("file true") << QByteArray("true") << QByteArray() << 1;
+        QTest::newRow("file sim") << QByteArray("Sim") << QByteArray() << 1;
+        QTest::newRow("file 0") << QByteArray("0") << QByteArray() << 0;
+        QTest::newRow("env on wins") << QByteArray("false") << QByteArray("on") << 1;
+        QTest::newRow("env não wins") << QByteArray("true") << QByteArray("não") << 0;
+        QTest::newRow("misspelt") << QByteArray("verdadeiro") << QByteArray() << -1;
+    }
+
+    void archivalPdfSetting()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, env);
+        QFETCH(int, expected);
+        if (!file.isEmpty())
+            writeFile("[Report]\nArchivalPdf=" + file + "\n");
+        if (!env.isEmpty())
+            qputenv("KAVRO_ARCHIVAL_PDF", env);
+        if (expected < 0) {
+            try {
+                archivalPdf();
+                QFAIL("a misspelt value was taken");
+            } catch (const std::runtime_error& e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("Report/ArchivalPdf")), e.what());
+            }
+            return;
+        }
+        QCOMPARE(archivalPdf(), expected == 1);
     }
 
     void defaultPathFollowsXdgConfigHome()

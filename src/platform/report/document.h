@@ -74,6 +74,9 @@ public:
     QDateTime printDateTime() const { return printDateTime_; }
     void setPrintDateTime(const QDateTime& t) { printDateTime_ = t; }
     QLocale locale() const { return locale_; }
+    // Its PDF files (saved, printed to a file) are archival: PDF/A-1b.
+    bool archivalPdf() const { return archivalPdf_; }
+    void setArchivalPdf(bool archival) { archivalPdf_ = archival; }
 
     // Draws page `index` (0-based) in the painter's current coordinates,
     // scaled by the paint device's resolution: one millimetre of paper is
@@ -124,6 +127,7 @@ private:
     QSizeF pageSizeMm_{210, 297};
     bool landscape_ = false;
     bool finished_ = true;
+    bool archivalPdf_ = false;
     QString documentName_;
     QDateTime printDateTime_;
     QLocale locale_;

@@ -20,15 +20,24 @@ namespace {
 constexpr int kPdfResolution = 1200;
 }
 
+void setUpPdfWriter(QPdfWriter& writer, const Document& document, bool archival)
+{
+    writer.setTitle(document.documentName());
+    writer.setCreator(QStringLiteral("KAVRO R213"));
+    // Qt's PDF/A-1b: fonts embedded, XMP metadata naming the conformance, an
+    // sRGB output intent, no transparency.
+    if (archival)
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+}
+
 namespace {
 
 // Draws every page into `device` as PDF; false when `progress` stopped it.
 bool paintPdf(const Document& document, QIODevice& device, const QString& path, const PdfProgress& progress)
 {
     QPdfWriter writer(&device);
+    setUpPdfWriter(writer, document, document.archivalPdf());
     writer.setResolution(kPdfResolution);
-    writer.setTitle(document.documentName());
-    writer.setCreator(QStringLiteral("KAVRO R213"));
     const QSizeF size = document.pageSizeMm();
     const QPageSize pageSize(size.width() <= size.height() ? size : size.transposed(), QPageSize::Millimeter);
     writer.setPageLayout(QPageLayout(pageSize,

@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QString>
+class QPdfWriter;
 #include <functional>
 
 namespace kavro::report {
 
 class Document;
 
+// The writer's document settings for a document's PDF: title, creator and,
+// when archival, PDF/A-1b.
+void setUpPdfWriter(QPdfWriter& writer, const Document& document, bool archival);
+
 // Told after each page written (pages done, page count); returning false stops
 // the writing.
 using PdfProgress = std::function<bool(int done, int total)>;
 
 // Writes every page of a laid-out document to a PDF file, fonts embedded, with
-// the document's outline as the PDF's bookmarks. The file is written under a
+// the document's outline as the PDF's bookmarks (PDF/A-1b when the document
+// is archival: the bookmarks follow as an incremental update, which PDF/A
+// allows). The file is written under a
 // temporary name in the target folder and renamed at the end, so a failure or
 // a stop leaves no partial file (and an existing file under the target's name
 // untouched). Throws ReportError with a clear message when the target cannot

@@ -191,6 +191,7 @@ std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
     const PageSetup& ps = design_->page;
     doc->setPage(QSizeF(ps.widthMm, ps.heightMm), ps.landscape, ps.documentName);
     doc->setLocale(locale_);
+    doc->setArchivalPdf(archivalPdf_);
     doc->setPrintDateTime(clock_());
     {
         RunScope scope(running_, reprinting_);

@@ -47,6 +47,10 @@ public:
     Band* findBand(const QString& name);
 
     void setLocale(const QLocale& locale) { locale_ = locale; }
+    // The PDF files written of its runs (saved, printed to a file) are
+    // archival, PDF/A-1b; off by default.
+    void setArchivalPdf(bool archival) { archivalPdf_ = archival; }
+    bool archivalPdf() const { return archivalPdf_; }
     QLocale locale() const { return locale_; }
     // The clock giving the print date and time (tests fix it): read when a
     // run starts for the pages on screen, and again when pages are printed.
@@ -105,6 +109,7 @@ private:
     std::shared_ptr<Document> document_;
     const LayoutPass* pass_ = nullptr; // the layout pass while one runs
     DeviceType deviceType_ = DeviceType::Screen;
+    bool archivalPdf_ = false;
     bool running_ = false;
     bool reprinting_ = false;
     int pageNo_ = 0;

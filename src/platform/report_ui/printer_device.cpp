@@ -1,6 +1,7 @@
 #include "platform/report_ui/printer_device.h"
 
 #include "platform/report/document.h"
+#include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
 #include "platform/report_ui/print_service.h"
 #include "platform/report/report_error.h"
@@ -146,13 +147,13 @@ QRectF fitPageOnPaper(QSizeF pageMm, QSizeF paperMm)
 }
 
 bool writePrintPdf(const Document& document, const std::vector<int>& pages, const QPageLayout& paper,
-                   int copies, bool collate, const QDateTime& printTime, QIODevice& out, PrintProgress* progress)
+                   int copies, bool collate, const QDateTime& printTime, QIODevice& out, PrintProgress* progress,
+                   bool archival)
 {
     constexpr int kResolution = 1200;
     QPdfWriter writer(&out);
+    setUpPdfWriter(writer, document, archival);
     writer.setResolution(kResolution);
-    writer.setTitle(document.documentName());
-    writer.setCreator(QStringLiteral("KAVRO R213"));
     writer.setPageLayout(paper);
 
     // Sheets in paper order: the chosen pages once per copy, or each page
@@ -235,7 +236,7 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
             throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em '%1': %2").arg(file, target.errorString()));
         auto progress = dialogs.createProgress(static_cast<int>(pages.size()) * std::max(1, printer.copyCount()), parent);
         if (!writePrintPdf(document, pages, sheet, printer.copyCount(), printer.collateCopies(), printTime, target,
-                           progress.get())) {
+                           progress.get(), document.archivalPdf())) {
             target.cancelWriting();
             return PrintResult::Aborted;
         }

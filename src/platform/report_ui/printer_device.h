@@ -90,11 +90,12 @@ QRectF fitPageOnPaper(QSizeF pageMm, QSizeF paperMm);
 
 // Paints the chosen pages, copies times (collated: the whole set per copy;
 // otherwise each page copies times), onto sheets of `paper` into a PDF
-// written to `out`, with the print date and time `printTime`. Returns false
-// when the cancel box was used; what was written is then to be discarded.
+// written to `out`, with the print date and time `printTime`; PDF/A-1b when
+// `archival`. Returns false when the cancel box was used; what was written is
+// then to be discarded.
 bool writePrintPdf(const Document& document, const std::vector<int>& pages, const QPageLayout& paper,
                    int copies, bool collate, const QDateTime& printTime, QIODevice& out,
-                   PrintProgress* progress);
+                   PrintProgress* progress, bool archival = false);
 
 // Prints a laid-out document after the print dialog; no band handler runs.
 // The print date and time on the pages is printTime.
@@ -110,7 +111,8 @@ bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogPa
 
 // The two halves, for a report that lays out before asking for the printer:
 // the report's paper and orientation preset on a printer, then the pages the
-// dialog chose sent to it under the cancel box.
+// dialog chose sent to it under the cancel box. Printed to a file, an
+// archival document (Document::archivalPdf) is written as PDF/A-1b.
 //
 // Nothing reaches the printer until every page is drawn: the pages go to a
 // PDF spool file first, which is handed to the print service as one job (or

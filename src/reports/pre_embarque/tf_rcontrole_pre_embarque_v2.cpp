@@ -10,6 +10,7 @@
 #include "reports/pre_embarque/date_edit.h"
 #include "reports/pre_embarque/db_lookup_combo_box.h"
 #include "session/global_library.h"
+#include "session/module_settings.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -177,6 +178,8 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
 {
     TCF_Print_Form7::B_ImprimeClick(Sender);
     Relatorio.oldTipo.clear();
+    // The module's setting: the PDF files saved or printed to a file are archival.
+    ppRelatorio.setArchivalPdf(session::archivalPdf());
 
     // Every input is checked before the first statement, so a missing one
     // leaves the key sets as they were.
