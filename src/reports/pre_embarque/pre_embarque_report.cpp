@@ -95,6 +95,12 @@ std::shared_ptr<report::Document> PreEmbarqueReport::run()
     return ppRelatorio_.run();
 }
 
+const data::ResultTable* PreEmbarqueReport::recordsOf(double sequencialProduto) const
+{
+    const auto kept = keptRecords_.find(sequencialProduto);
+    return kept == keptRecords_.end() ? nullptr : &kept->second;
+}
+
 void PreEmbarqueReport::ppHeaderBand1BeforePrint()
 {
     // With no shipment there is no report row to name the establishment and
@@ -127,9 +133,15 @@ void PreEmbarqueReport::ppGroupHeaderBand1BeforePrint()
     BDE_Relatorio.unpin();
     groupFirstRow_ = Q_Relatorio.row();
     Q_Registros.close();
-    Q_Registros.setParamDouble(QStringLiteral("sequencial_produto"),
-                               Q_Relatorio.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
+    const double produto = Q_Relatorio.fieldByName(QStringLiteral("sequencial_produto")).asFloat();
+    Q_Registros.setParamDouble(QStringLiteral("sequencial_produto"), produto);
     Q_Registros.open();
+    if (keepRecords_) {
+        // Every group starts a page: the one on page 1 starts a run.
+        if (ppRelatorio_.currentPageNo() == 1)
+            keptRecords_.clear();
+        keptRecords_[produto] = Q_Registros.result();
+    }
 }
 
 void PreEmbarqueReport::ppGroupHeaderBand1AfterPrint()
@@ -195,17 +207,23 @@ void PreEmbarqueReport::ppNoDataBand1BeforePrint()
 {
     // Says what found nothing: the invoicing date, the destination and, when
     // one was chosen, the order.
-    const QDate faturamento = Q_Relatorio.paramValue(QStringLiteral("data")).toDate();
-    const double pedido = Q_Relatorio.paramValue(QStringLiteral("sequencial_pedido")).toDouble();
+    ppRelatorio_.element(QStringLiteral("ppLabel31"))
+        .setText(textoSemEmbarque(Q_Relatorio.paramValue(QStringLiteral("data")).toDate(), everyDestination(),
+                                  chosenDestination(),
+                                  Q_Relatorio.paramValue(QStringLiteral("sequencial_pedido")).toDouble()));
+}
+
+QString textoSemEmbarque(const QDate& faturamento, bool todosDestinos, const QString& destino, double pedido)
+{
     QString texto = QStringLiteral("Não há embarque de carne fresca faturado em %1")
                         .arg(faturamento.toString(QStringLiteral("dd/MM/yyyy")));
-    if (everyDestination())
+    if (todosDestinos)
         texto += QStringLiteral(" para nenhum destino");
-    else if (const QString destino = chosenDestination(); !destino.isEmpty())
+    else if (!destino.isEmpty())
         texto += QStringLiteral(" para ") + destino;
     if (pedido != 0)
         texto += QStringLiteral(" no pedido %1").arg(pedido, 0, 'f', 0);
-    ppRelatorio_.element(QStringLiteral("ppLabel31")).setText(texto + u'.');
+    return texto + u'.';
 }
 
 bool PreEmbarqueReport::everyDestination() const

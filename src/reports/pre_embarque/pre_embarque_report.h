@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/data/result_table.h"
 #include "platform/report/report.h"
 #include "reports/pre_embarque/query_pipeline.h"
 
+#include <QDate>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,13 @@ public:
     // One layout pass over the open main query; the pages stay in
     // ppRelatorio().document(), which the viewer, the printer and PDF share.
     std::shared_ptr<report::Document> run();
+
+    // Keeps a copy of the records each product group lists, so that what a
+    // run laid out can be written again (as a spreadsheet) without reading
+    // the database a second time. Off by default: the copies cost memory.
+    void setKeepRecords(bool keep) { keepRecords_ = keep; }
+    // The records the last run listed for a product; nullptr when not kept.
+    const data::ResultTable* recordsOf(double sequencialProduto) const;
 
     // Caption of the records row about to print, and of the last one printed.
     QString newTipo;
@@ -73,7 +83,14 @@ private:
     bool everyDestination() const;
     QString chosenDestination() const;
     int groupFirstRow_ = -1; // Q_Relatorio's row that opened the current group
+    bool keepRecords_ = false;
+    std::map<double, data::ResultTable> keptRecords_; // by sequencial_produto
 };
+
+// What the page of a selection without shipments says found nothing: the
+// invoicing date, the destination chosen (or every one) and, when one was
+// chosen, the order.
+QString textoSemEmbarque(const QDate& faturamento, bool todosDestinos, const QString& destino, double pedido);
 
 // Loads the report's design from the module's resources.
 std::shared_ptr<report::ReportDesign> loadPreEmbarqueDesign();

@@ -21,7 +21,7 @@ struct Command {
     X("demo-db", "demo-db PATH [--scale N] [--user NAME]", runDemoDb)                           \
     X("lists", "lists --db PATH [--user NAME]", runLists)                                       \
     X("data", "data --db PATH --company N --date DATE --destination N [--order N] [--user NAME] [--timing on]", runData) \
-    X("export", "export --db PATH --company N --date DATE --destination N [--order N] [--user NAME] --pdf OUT", runExport) \
+    X("export", "export --db PATH --company N --date DATE --destination N [--order N] [--user NAME] [--pdf OUT | --pdfa OUT] [--xlsx OUT]", runExport) \
     X("query", "query --db PATH [--param NAME=KIND:VALUE]... [--user NAME] [--company N] SQL", runQuery)
 
 #define KAVRO_R213_DECLARE(name, usage, fn) int fn(const QStringList& args);
