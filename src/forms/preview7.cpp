@@ -4,6 +4,7 @@
 #include "forms/glyphs.h"
 #include "forms/tool_divider.h"
 #include "platform/report/document.h"
+#include "platform/report/file_name.h"
 #include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
 #include "platform/report_ui/report_viewer.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -26,7 +28,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardPaths>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -178,7 +180,9 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     ToolButton7->setGeometry(130, 0, 8, 50);
     Panel4 = new QWidget(ToolBar1);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setGeometry(138, 0, 543, 50);
+    // The design leaves Panel4 wider than its two groups; the search follows
+    // them without a gap.
+    Panel4->setGeometry(138, 0, 296, 50);
 
     Panel2 = groupPanel(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49));
     Label2 = caption(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"), {53, 2}, kNavy);
@@ -214,11 +218,12 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     // next, and where it stands ("n de m").
     ToolButton8 = new TToolDivider(ToolBar1);
     ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
-    ToolButton8->setGeometry(681, 0, 8, 50);
-    Panel5 = groupPanel(ToolBar1, QStringLiteral("Panel5"), QRect(689, 0, 270, 49));
+    ToolButton8->setGeometry(434, 0, 8, 50);
+    Panel5 = groupPanel(ToolBar1, QStringLiteral("Panel5"), QRect(442, 0, 270, 49));
     Label4 = caption(Panel5, QStringLiteral("Label4"), QStringLiteral("Pesquisa"), {110, 2}, kNavy);
     E_Pesquisa = new QLineEdit(Panel5);
     E_Pesquisa->setObjectName(QStringLiteral("E_Pesquisa"));
+    E_Pesquisa->installEventFilter(this);
     E_Pesquisa->setGeometry(7, 21, 118, 22);
     E_Pesquisa->setToolTip(QStringLiteral("Texto a pesquisar nas páginas (Ctrl+F); Enter ou F3: próxima página com o texto"));
     SpeedButton7 = navButton(Panel5, QStringLiteral("SpeedButton7"), 128,
@@ -229,12 +234,27 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
     L_Pesquisa->setObjectName(QStringLiteral("L_Pesquisa"));
     L_Pesquisa->setGeometry(184, 25, 82, 16);
 
-    B_SalvaPDF = toolbarButton(ToolBar1, QStringLiteral("B_SalvaPDF"), 959, QStringLiteral("Salva &PDF"),
-                               QStringLiteral("Salvar o relatório em PDF"), PdfGlyph());
-    B_SalvaPDF->setIconSize(QSize(16, 16));
-    B_Indice = toolbarButton(ToolBar1, QStringLiteral("B_Indice"), 1024, QStringLiteral("Í&ndice"),
-                             QStringLiteral("Mostrar ou ocultar o índice do relatório"), IndexGlyph());
-    B_Indice->setIconSize(QSize(16, 16));
+    // The buttons after the search flow left to right from its end; those
+    // the window is too narrow for are reached through "»" at the right.
+    B_Mais = new QToolButton(ToolBar1);
+    B_Mais->setObjectName(QStringLiteral("B_Mais"));
+    B_Mais->setText(QStringLiteral("»"));
+    B_Mais->setToolTip(QStringLiteral("Mais botões"));
+    B_Mais->setFont(sansSerif(16, true));
+    B_Mais->setAutoRaise(true);
+    B_Mais->setPopupMode(QToolButton::InstantPopup);
+    B_Mais->setFocusPolicy(Qt::NoFocus);
+    M_Mais = new QMenu(B_Mais);
+    M_Mais->setObjectName(QStringLiteral("M_Mais"));
+    B_Mais->setMenu(M_Mais);
+    connect(M_Mais, &QMenu::aboutToShow, this, [this] { FillOverflowMenu(); });
+    B_Mais->hide();
+    ToolBar1->installEventFilter(this);
+
+    B_SalvaPDF = NewToolbarButton(QStringLiteral("B_SalvaPDF"), QStringLiteral("Salva &PDF"),
+                                  QStringLiteral("Salvar o relatório em PDF"), PdfGlyph());
+    B_Indice = NewToolbarButton(QStringLiteral("B_Indice"), QStringLiteral("Í&ndice"),
+                                QStringLiteral("Mostrar ou ocultar o índice do relatório"), IndexGlyph());
     B_Indice->setCheckable(true);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -456,8 +476,11 @@ void TCF_Preview7::NumEdit1Exit(QObject*)
     const QString text = locale.toString(NumEdit1->Value(), 'f', QLocale::FloatingPointShortest);
     bool ok = false;
     const int page = text.toInt(&ok);
-    if (!ok)
+    if (!ok) {
+        // The message names the page field: the clerk goes on there.
+        NumEdit1->setFocus(Qt::OtherFocusReason);
         throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+    }
     ppViewer1->gotoPage(page);
 }
 
@@ -558,9 +581,7 @@ void TCF_Preview7::B_SalvaPDFClick(QObject*)
     const std::shared_ptr<kavro::report::Document> doc = ppViewer1->document();
     if (!doc || doc->pageCount() == 0 || !doc->finished() || ppViewer1->generating())
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested =
-        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(doc->documentName() + QStringLiteral(".pdf"));
+    const QString suggested = kavro::report::suggestedPdfPath(doc->documentName());
     const QString path = withPdfSuffix(SaveDialogs->askFileName(this, suggested));
     if (path.isEmpty())
         return;
@@ -724,6 +745,76 @@ void TCF_Preview7::B_IndiceClick(QObject*)
 }
 
 void TCF_Preview7::Indice1Click(QObject*) { B_IndiceClick(Indice1); }
+
+TSpeedButton* TCF_Preview7::NewToolbarButton(const QString& name, const QString& caption, const QString& hint,
+                                             const QIcon& icon, TSpeedButton* after)
+{
+    auto* button = toolbarButton(ToolBar1, name, 0, caption, hint, icon);
+    button->setIconSize(QSize(16, 16));
+    const auto at = std::find(toolbarButtons_.begin(), toolbarButtons_.end(), after);
+    toolbarButtons_.insert(at == toolbarButtons_.end() ? at : at + 1, button);
+    LayoutToolbar();
+    return button;
+}
+
+void TCF_Preview7::LayoutToolbar()
+{
+    constexpr int kButtonWidth = 65;
+    constexpr int kMoreWidth = 24;
+    const int start = Panel5->geometry().right() + 1;
+    const int width = ToolBar1->width();
+    const int count = static_cast<int>(toolbarButtons_.size());
+    int fitting = count;
+    if (start + count * kButtonWidth > width)
+        fitting = std::clamp((width - kMoreWidth - start) / kButtonWidth, 0, count);
+    for (int i = 0; i < count; ++i) {
+        TSpeedButton* b = toolbarButtons_[std::size_t(i)];
+        b->setGeometry(start + i * kButtonWidth, 0, kButtonWidth, 50);
+        b->setVisible(i < fitting);
+    }
+    B_Mais->setGeometry(start + fitting * kButtonWidth, 0, kMoreWidth, 50);
+    B_Mais->setVisible(fitting < count);
+}
+
+void TCF_Preview7::FillOverflowMenu()
+{
+    M_Mais->clear();
+    for (TSpeedButton* b : toolbarButtons_) {
+        if (b->isVisible())
+            continue;
+        QAction* a = M_Mais->addAction(b->icon(), b->text());
+        a->setToolTip(b->toolTip());
+        a->setEnabled(b->isEnabled());
+        a->setCheckable(b->isCheckable());
+        a->setChecked(b->isChecked());
+        connect(a, &QAction::triggered, b, [b] { b->Click(); });
+    }
+}
+
+bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ToolBar1 && event->type() == QEvent::Resize)
+        LayoutToolbar();
+    if (watched == E_Pesquisa) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Esc in the search field belongs to the search: it clears the text and
+        // its marks (an empty field hands the focus back to the page field),
+        // and never closes the window.
+        if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape
+            && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (E_Pesquisa->text().isEmpty())
+                NumEdit1->setFocus(Qt::ShortcutFocusReason);
+            else
+                E_Pesquisa->clear();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TCF_Preview7::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -122,6 +123,9 @@ public:
     QLabel* L_Pesquisa;
     TSpeedButton* B_SalvaPDF;
     TSpeedButton* B_Indice;
+    // The buttons the window is too narrow for, as a menu.
+    QToolButton* B_Mais;
+    QMenu* M_Mais;
     QSplitter* Splitter1;
     QTreeWidget* TV_Indice;
     QAction* SalvaPDF1;
@@ -133,12 +137,23 @@ public:
     // Where "Salva PDF" asks for the file name (tests put their own).
     std::shared_ptr<SavePdfDialogProvider> SaveDialogs;
 
+    // A button of the toolbar's end group (where "Salva PDF" and "Índice"
+    // are), placed after `after` (nullptr: last). Made a child of ToolBar1 in
+    // the toolbar's look; when the window is too narrow for it, it is reached
+    // through "»". The caller binds its OnClick.
+    TSpeedButton* NewToolbarButton(const QString& name, const QString& caption, const QString& hint,
+                                   const QIcon& icon, TSpeedButton* after = nullptr);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LayoutToolbar();
+    void FillOverflowMenu();
+    std::vector<TSpeedButton*> toolbarButtons_;
     void GenerateReport();
     void Search(bool forward);
     void SyncIndice();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 
 namespace kavro::forms {
@@ -109,14 +110,26 @@ void TCF_Print_Form7::Executa(const TNotifyEvent& handler, QObject* Sender)
 {
     // Taking the focus to the window first lets the field being edited run its
     // exit handling before the action reads it.
+    const QPointer<QWidget> lastField = focusWidget() != this ? focusWidget() : nullptr;
     setFocus(Qt::OtherFocusReason);
     if (BotaoClicado_)
         kavro::ui::abortSilently();
     BotaoClicado_ = true;
+    // When the action ends (a preview closed, a print sent or given up) the
+    // field the user was in gets the focus back, unless the action put it on
+    // a field of its own (one a warning names).
     struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{BotaoClicado_};
+        TCF_Print_Form7* form;
+        QPointer<QWidget> lastField;
+        ~Reset()
+        {
+            form->BotaoClicado_ = false;
+            QWidget* now = form->focusWidget();
+            if (lastField && lastField->isEnabled() && lastField->isVisible()
+                && (!now || now == form || now->window() != form))
+                lastField->setFocus(Qt::OtherFocusReason);
+        }
+    } reset{this, lastField};
     if (handler)
         handler(Sender);
 }

@@ -7,6 +7,7 @@
 #include "host/lifecycle.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/report_ui/print_service.h"
 #include "platform/report_ui/report_viewer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
@@ -226,9 +227,19 @@ class TestDialog : public QObject {
             QTest::mouseClick(imprime ? m_form->B_Imprime : m_form->B_Visualiza, Qt::LeftButton);
     }
 
+    // The one box of a print on this machine: no print service, a file offered.
+    bool onlyNoPrintService() const
+    {
+        return m_boxes->shown.size() == 1 && m_boxes->shown[0].kind == ui::ShownMessage::Warning
+               && m_boxes->shown[0].text == report::serviceUnreachableMessage();
+    }
+
 private slots:
     void initTestCase()
     {
+        // No print service here: "&Imprime" says so and the clerk saves to a
+        // file (the box's first button), which the dialogs below choose.
+        qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("sem-servico.sock")).toLocal8Bit());
         qputenv("KAVRO_ROLE_PASSWORD", kRolePassword.toUtf8());
         qputenv("KAVRO_SETTINGS", m_dir.filePath(QStringLiteral("none.ini")).toUtf8());
         m_db = m_dir.filePath(QStringLiteral("r213.db"));
@@ -518,9 +529,11 @@ private slots:
                                            tools::DemoFilter::destination, 0);
         QVERIFY(expected > 1);
 
+        m_form->EditPedido->setFocus(Qt::TabFocusReason);
         QPointer<forms::TCF_Preview7> window;
         QCOMPARE(previewPages(byKey, &window), expected);
         QVERIFY(m_boxes->shown.isEmpty());
+        QCOMPARE(m_form->focusWidget(), m_form->EditPedido); // back where the clerk was
         QVERIFY(m_form->isVisible());
         QVERIFY(!m_form->BotaoClicado());
         QTRY_VERIFY(window.isNull()); // released after the preview
@@ -574,7 +587,7 @@ private slots:
         m_form->PrintDialog1.reset(printDialog);
         press(true, byKey);
         QCOMPARE(printDialog->calls, 1);
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(onlyNoPrintService());
         QCOMPARE(pdfPageCount(pdf), headlessPages(tools::DemoFilter::company, tools::DemoFilter::date(),
                                                   tools::DemoFilter::destination, 0));
         QVERIFY(forms::CF_Preview7.isNull() || !forms::CF_Preview7->isVisible());
@@ -655,6 +668,13 @@ private slots:
         QCOMPARE(m_boxes->shown.size(), 1);
         QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Error);
         QCOMPARE(m_boxes->shown[0].text, message);
+        // The clerk goes on in the field the message names.
+        QWidget* named = missing == QLatin1String("date")          ? static_cast<QWidget*>(m_form->cxDateEditData)
+                         : missing == QLatin1String("destination") ? static_cast<QWidget*>(m_form->DBLookupComboBox1)
+                                                                   : static_cast<QWidget*>(m_form->DBLookupComboBoxEmpresa);
+        // (The window's focus field: under the offscreen platform a closed
+        // modal box leaves no window active.)
+        QCOMPARE(m_form->focusWidget(), named);
         QCOMPARE(keySets(), keysBefore);
         QVERIFY(!m_form->Q_Relatorio.active());
         QCOMPARE(printDialog->calls, 0);
@@ -685,7 +705,7 @@ private slots:
 
         m_boxes->shown.clear();
         press(true, false);
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(onlyNoPrintService());
         QCOMPARE(printDialog->calls, 1);
         QVERIFY(pdfPageCount(pdf) > 0);
     }

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -117,6 +119,9 @@ private slots:
     void fractionalPageIsRefusedWithError();
     void ctrlPPrintsTheShownReport();
     void escClosesModalPreview();
+    void escInSearchClearsItAndKeepsTheWindow();
+    void everyToolbarButtonIsReachable_data();
+    void everyToolbarButtonIsReachable();
     void windowPaintsStatusBeforeFirstPage();
     void escWhileGeneratingStopsAndCloses();
     void previewFromPrintDialog();
@@ -294,6 +299,10 @@ void TestPreview7::fractionalPageIsRefusedWithError()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, QStringLiteral("'2,5' não é um valor inteiro válido"));
     QCOMPARE(w->ppViewer1->absolutePageNo(), 2);
+    // Leaving the field with it: the message, and the clerk is back in the field it names.
+    QTest::keyClick(w->NumEdit1, Qt::Key_Tab);
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(w->NumEdit1->hasFocus());
 }
 
 void TestPreview7::ctrlPPrintsTheShownReport()
@@ -330,6 +339,87 @@ void TestPreview7::escClosesModalPreview()
     QVERIFY(sawIt);
     QVERIFY(!w.isVisible());
     QCOMPARE(f.generated, 1);
+}
+
+void TestPreview7::escInSearchClearsItAndKeepsTheWindow()
+{
+    Fixture f(3);
+    auto w = opened(f.report);
+    QTest::keyClick(w->NumEdit1, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->E_Pesquisa->hasFocus());
+    QTest::keyClicks(w->E_Pesquisa, QStringLiteral("teste 2"));
+    QTest::keyClick(w->E_Pesquisa, Qt::Key_Return);
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 2);
+    QCOMPARE(w->ppViewer1->highlightText(), QStringLiteral("teste 2"));
+
+    // Esc clears the search and its marks; on an empty field it hands the
+    // focus back to the page field; only there does Esc close the window.
+    QTest::keyClick(w->E_Pesquisa, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->E_Pesquisa->text().isEmpty());
+    QVERIFY(w->ppViewer1->highlightText().isEmpty());
+    QVERIFY(w->E_Pesquisa->hasFocus());
+    QTest::keyClick(w->E_Pesquisa, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->NumEdit1->hasFocus());
+    QCOMPARE(w->ppViewer1->absolutePageNo(), 2);
+    QTest::keyClick(w->NumEdit1, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+}
+
+void TestPreview7::everyToolbarButtonIsReachable_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("inMenu"); // buttons reached through "»"
+    QTest::newRow("1024 x 700") << 1024 << 0;
+    QTest::newRow("narrower than the buttons") << 860 << 2;
+}
+
+void TestPreview7::everyToolbarButtonIsReachable()
+{
+    QFETCH(int, width);
+    QFETCH(int, inMenu);
+    Fixture f(3);
+    auto w = opened(f.report);
+    // A button added after "Salva PDF", as a later export would add one.
+    int extraClicks = 0;
+    TSpeedButton* extra = w->NewToolbarButton(QStringLiteral("B_Extra"), QStringLiteral("Salva &Extra"),
+                                              QStringLiteral("Outro formato"), QIcon(), w->B_SalvaPDF);
+    extra->OnClick = [&](QObject*) { ++extraClicks; };
+    w->showNormal();
+    w->resize(width, 700);
+    QTRY_COMPARE(w->ToolBar1->width(), width);
+
+    // The search follows pagination and zoom without a gap.
+    QCOMPARE(w->Panel5->x(), w->Panel4->geometry().right() + 1 + 8);
+    const QList<TSpeedButton*> ends{w->B_SalvaPDF, extra, w->B_Indice};
+    int shown = 0;
+    int right = w->Panel5->geometry().right();
+    for (TSpeedButton* b : ends) {
+        if (b->isHidden())
+            continue;
+        ++shown;
+        QCOMPARE(b->x(), right + 1); // in their order, one after the other
+        right = b->geometry().right();
+        QVERIFY(right < width);
+    }
+    QCOMPARE(shown, int(ends.size()) - inMenu);
+    QCOMPARE(w->B_Mais->isVisible(), inMenu > 0);
+    if (!inMenu)
+        return;
+    QVERIFY(w->B_Mais->geometry().right() < width);
+    emit w->M_Mais->aboutToShow();
+    const QList<QAction*> items = w->M_Mais->actions();
+    QCOMPARE(int(items.size()), inMenu);
+    // The hidden ones are the last ones, and their menu items act as the buttons.
+    QCOMPARE(items.last()->text(), w->B_Indice->text());
+    const bool indexShown = w->TV_Indice->isVisible();
+    items.last()->trigger();
+    QCOMPARE(w->TV_Indice->isVisible(), !indexShown);
+    if (inMenu > 1) {
+        items.first()->trigger();
+        QCOMPARE(extraClicks, 1);
+    }
 }
 
 void TestPreview7::previewFromPrintDialog()

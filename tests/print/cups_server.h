@@ -140,12 +140,31 @@ public:
     }
 
     QString socket() const { return root_ + QStringLiteral("/cups.sock"); }
+
+    // Runs one of CUPS's administration commands (cupsdisable, cupsreject,
+    // cancel, ...) against this scheduler; empty on success, else what went
+    // wrong.
+    QString admin(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), socket());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("%1 did not run: %2").arg(program, p.errorString());
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("%1 %2 failed: %3").arg(program, args.join(' '), QString::fromLocal8Bit(p.readAll()));
+        return {};
+    }
     QString root() const { return root_; }
 
     struct Job {
         int id = 0;
         QString queue;
         ipp_jstate_t state = IPP_JSTATE_PENDING;
+        QString title;
     };
 
     // Every job the scheduler knows, finished or not, oldest first.
@@ -158,7 +177,7 @@ public:
         cups_job_t* list = nullptr;
         const int n = cupsGetJobs2(http, &list, nullptr, 0, CUPS_WHICHJOBS_ALL);
         for (int i = 0; i < n; ++i)
-            out.append({list[i].id, QString::fromUtf8(list[i].dest), list[i].state});
+            out.append({list[i].id, QString::fromUtf8(list[i].dest), list[i].state, QString::fromUtf8(list[i].title)});
         cupsFreeJobs(n, list);
         httpClose(http);
         std::sort(out.begin(), out.end(), [](const Job& a, const Job& b) { return a.id < b.id; });

@@ -1,13 +1,17 @@
 // Printing the R213 report through a real print service: the test's own
 // cupsd with PDF queues. Each job the queue prints is compared with the
 // headless export of the same report (pages, paper, text with the print time
-// masked); a cancelled print leaves no job. The module's print dialog itself
-// is driven on the same queues.
+// masked); a cancelled print leaves no job. A service that is stopped before
+// the dialog or while the pages are drawn, a paused queue and a queue that
+// refuses jobs each get their message and no job the clerk did not choose.
+// Qt's real print dialog is driven on the same queues.
 #include "cups_server.h"
 
 #include "host/lifecycle.h"
 #include "platform/data/connection.h"
+#include "platform/report/file_name.h"
 #include "platform/report/pdf_device.h"
+#include "platform/report_ui/print_service.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/print_dialog.h"
@@ -20,13 +24,11 @@
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPrinter>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -90,8 +92,16 @@ QList<Sheet> sheets(const QString& pdf)
     return out;
 }
 
-// The module's print dialog answered as a clerk answers it: a queue, then
-// whatever else `choose` sets.
+QString pdfTitle(const QString& pdf)
+{
+    for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split('\n'))
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    return {};
+}
+
+// The module's print dialog answered as a clerk answers it: a queue (none:
+// the printer as the dialog got it), then whatever else `choose` sets.
 class QueueDialog final : public ui::PrintDialog {
 public:
     using ui::PrintDialog::execute;
@@ -99,7 +109,9 @@ public:
     {
         ++calls;
         offeredPages = pageCount;
-        printer.setPrinterName(queue);
+        offeredFile = printer.outputFileName();
+        if (!queue.isEmpty())
+            printer.setPrinterName(queue);
         if (choose)
             choose(printer);
         return accept;
@@ -109,7 +121,17 @@ public:
     bool accept = true;
     int calls = 0;
     int offeredPages = -1;
+    QString offeredFile;
 };
+
+// The print flow's progress box while it is open.
+QDialog* progressBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible() && box->findChild<QProgressBar*>())
+            return box;
+    return nullptr;
+}
 
 } // namespace
 
@@ -140,10 +162,24 @@ class TestPrintCups : public QObject {
         const QList<CupsServer::Job> before = m_cups.jobs();
         m_form->PrintDialog1.reset(dialog);
         QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+        // (The service may be gone by now: then no job is known.)
         const QList<CupsServer::Job> after = m_cups.jobs();
-        if (after.size() == before.size())
+        if (after.size() <= before.size())
             return 0;
         return after.last().id;
+    }
+
+    QString reportName() const
+    {
+        return pre_embarque::NomeDoRelatorio(m_form->DBLookupComboBoxEmpresa->currentText(), tools::DemoFilter::date(),
+                                             m_form->DBLookupComboBox1->currentText());
+    }
+
+    void restartService()
+    {
+        const QString failure = m_cups.start();
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the print service did not start again: ") + failure));
     }
 
     // No spool file of an unfinished print is left behind.
@@ -160,6 +196,11 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("the print service did not start: ") + failure));
         QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
         qputenv("TMPDIR", tempDir().toLocal8Bit());
+        // The files offered to save into and the remembered printer stay in the test's folder.
+        QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+        qputenv("HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
 
         qputenv("KAVRO_ROLE_PASSWORD", kRolePassword.toUtf8());
         qputenv("KAVRO_SETTINGS", m_dir.filePath(QStringLiteral("none.ini")).toUtf8());
@@ -268,7 +309,12 @@ private slots:
             }
         };
         const int job = print(dialog);
-        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->shown.value(0).text));
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QString sent = report::jobSentMessage(queue, int(pages.size()));
+        if (copies > 1)
+            sent += QStringLiteral(" (%1 cópias)").arg(copies);
+        QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Information);
+        QCOMPARE(m_boxes->shown[0].text, sent);
         QCOMPARE(dialog->offeredPages, 13);
         QVERIFY(job > 0);
         QVERIFY(noSpoolLeft());
@@ -305,19 +351,16 @@ private slots:
     void cancelAtAMiddlePageSubmitsNothing()
     {
         const int jobsBefore = int(m_cups.jobs().size());
-        // "Cancelar" in the cancel box once page 7 of 13 is being printed.
+        // "Cancelar" in the progress box once page 7 of 13 is being printed.
         int cancelledAt = 0;
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QProgressDialog*>(w);
-                if (!box || !box->isVisible() || box->value() < 6 || cancelledAt)
-                    continue;
-                cancelledAt = box->value() + 1;
-                if (auto* button = box->findChild<QPushButton*>())
-                    QTest::mouseClick(button, Qt::LeftButton);
-            }
+            QDialog* box = progressBox();
+            if (!box || cancelledAt || box->findChild<QProgressBar*>()->value() < 6)
+                return;
+            cancelledAt = box->findChild<QProgressBar*>()->value() + 1;
+            QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
         });
         watcher.start();
         auto* dialog = new QueueDialog;
@@ -333,6 +376,179 @@ private slots:
         const int job = print(new QueueDialog);
         QVERIFY(job > 0);
         QCOMPARE(sheets(m_cups.submittedFile(job)).size(), 13);
+    }
+
+    void jobAndPdfCarryTheReportsName()
+    {
+        const int job = print(new QueueDialog);
+        QVERIFY(job > 0);
+        const QString name = reportName();
+        QVERIFY2(name.startsWith(QStringLiteral("Controle Pré Embarque – "))
+                     && name.contains(QStringLiteral(" – 04-03-2026 – ")),
+                 qPrintable(name));
+        QCOMPARE(m_cups.jobs().last().title, name);
+        QCOMPARE(pdfTitle(m_cups.submittedFile(job)), name);
+    }
+
+    void serviceStoppedBeforeTheDialog_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: save as a PDF file, 1: give up
+        QTest::newRow("the clerk gives up") << 1;
+        QTest::newRow("the clerk saves a PDF file") << 0;
+    }
+
+    void serviceStoppedBeforeTheDialog()
+    {
+        QFETCH(int, answer);
+        const int jobsBefore = int(m_cups.jobs().size());
+        m_cups.stop();
+        m_boxes->answers = {answer};
+        auto* dialog = new QueueDialog;
+        dialog->queue.clear();
+        m_form->PrintDialog1.reset(dialog);
+        QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+
+        // Said in Portuguese, with the service's own words only in the details,
+        // and the file offered as a choice, not put in the printer's place.
+        QVERIFY(!m_boxes->shown.isEmpty());
+        const ui::ShownMessage said = m_boxes->shown[0];
+        QCOMPARE(said.kind, ui::ShownMessage::Warning);
+        QCOMPARE(said.text, report::serviceUnreachableMessage());
+        QVERIFY2(said.details.startsWith(QStringLiteral("CUPS (") + m_cups.socket()), qPrintable(said.details));
+        QCOMPARE(said.buttons, (QStringList{QStringLiteral("Salvar em arquivo PDF..."), QStringLiteral("Cancelar")}));
+        QVERIFY(said.title.contains(ui::moduleTitle()));
+        const QString file = report::suggestedPdfPath(reportName());
+        if (answer == 1) {
+            QCOMPARE(dialog->calls, 0);
+            QVERIFY(!QFile::exists(file));
+        } else {
+            QCOMPARE(dialog->calls, 1);
+            QCOMPARE(dialog->offeredFile, file);
+            QCOMPARE(QFileInfo(file).absolutePath(), m_dir.filePath(QStringLiteral("home")));
+            QCOMPARE(sheets(file).size(), 13);
+            QCOMPARE(pdfTitle(file), reportName());
+            QFile::remove(file);
+        }
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QVERIFY(noSpoolLeft());
+        restartService();
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+    }
+
+    void serviceStoppedWhileDrawingIsFoundBeforeTheLastPage()
+    {
+        const int jobsBefore = int(m_cups.jobs().size());
+        int stoppedAt = 0;
+        int lastSeen = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            QDialog* box = progressBox();
+            if (!box)
+                return;
+            lastSeen = box->findChild<QProgressBar*>()->value() + 1;
+            if (!stoppedAt && lastSeen >= 4) {
+                stoppedAt = lastSeen;
+                m_cups.stop();
+            }
+        });
+        watcher.start();
+        QCOMPARE(print(new QueueDialog), 0);
+        watcher.stop();
+        QVERIFY(stoppedAt >= 4);
+        QVERIFY2(lastSeen < 13, qPrintable(QString::number(lastSeen)));
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Error);
+        QCOMPARE(m_boxes->shown[0].text, report::serviceLostMessage());
+        QVERIFY2(m_boxes->shown[0].details.startsWith(QStringLiteral("CUPS (")), qPrintable(m_boxes->shown[0].details));
+        QVERIFY(noSpoolLeft());
+        restartService();
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+    }
+
+    void queueThatWillNotPrintNowIsNamedFirst_data()
+    {
+        QTest::addColumn<QString>("command"); // what the queue's administrator did
+        QTest::addColumn<int>("answer");      // 0: send it anyway, 1: give up
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<bool>("jobMade");
+        QTest::newRow("paused, the clerk gives up") << "cupsdisable" << 1 << int(report::QueueState::Paused) << false;
+        QTest::newRow("paused, the clerk sends it") << "cupsdisable" << 0 << int(report::QueueState::Paused) << true;
+        QTest::newRow("refusing jobs") << "cupsreject" << 0 << int(report::QueueState::Rejecting) << false;
+    }
+
+    void queueThatWillNotPrintNowIsNamedFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(int, condition);
+        QFETCH(bool, jobMade);
+        const QString queue = QString::fromLatin1(CupsServer::a4Queue);
+        // Jobs of earlier tests still printing would overwrite the queue's state message.
+        for (const CupsServer::Job& j : m_cups.jobs())
+            if (j.state < IPP_JSTATE_STOPPED)
+                m_cups.waitForOutput(j.id);
+        QString failure = m_cups.admin(command, {QStringLiteral("-r"), QStringLiteral("em manutenção"), queue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_boxes->answers = {answer};
+        const int job = print(new QueueDialog);
+        failure = m_cups.admin(command == QLatin1String("cupsdisable") ? QStringLiteral("cupsenable")
+                                                                       : QStringLiteral("cupsaccept"),
+                               {queue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        QVERIFY(!m_boxes->shown.isEmpty());
+        const ui::ShownMessage said = m_boxes->shown[0];
+        QCOMPARE(said.kind, ui::ShownMessage::Warning);
+        QCOMPARE(said.text, report::queueMessage(queue, report::QueueState::Condition(condition)));
+        QVERIFY2(said.details.contains(QStringLiteral("em manutenção")), qPrintable(said.details));
+        QVERIFY(noSpoolLeft());
+        if (!jobMade) {
+            QCOMPARE(job, 0);
+            QCOMPARE(m_boxes->shown.size(), 1);
+            return;
+        }
+        QVERIFY(job > 0);
+        QCOMPARE(m_boxes->shown.size(), 2);
+        QCOMPARE(m_boxes->shown[1].text, report::jobSentMessage(queue, 13));
+        QVERIFY(!m_cups.waitForOutput(job).isEmpty()); // printed once the queue is resumed
+    }
+
+    void lastPrinterPaperAndOrientationAreOfferedAgain()
+    {
+        auto* dialog = new QueueDialog;
+        dialog->queue = QString::fromLatin1(CupsServer::letterQueue);
+        dialog->choose = [](QPrinter& p) {
+            p.setPageSize(QPageSize(QPageSize::Letter));
+            p.setPageOrientation(QPageLayout::Portrait);
+        };
+        QVERIFY(print(dialog) > 0);
+
+        // The next "&Imprime" opens Qt's own dialog on them; the clerk closes it.
+        m_form->PrintDialog1.reset(new ui::QtPrintDialog);
+        QString offeredPrinter;
+        QPageLayout offeredLayout;
+        QTimer answer;
+        answer.setInterval(0);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            answer.stop();
+            offeredPrinter = shown->printer()->printerName();
+            offeredLayout = shown->printer()->pageLayout();
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        answer.start();
+        const int jobsBefore = int(m_cups.jobs().size());
+        m_boxes->shown.clear();
+        QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+        answer.stop();
+        QCOMPARE(offeredPrinter, QString::fromLatin1(CupsServer::letterQueue));
+        QCOMPARE(offeredLayout.pageSize().id(), QPageSize::Letter);
+        QCOMPARE(offeredLayout.orientation(), QPageLayout::Portrait);
+        QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
+        QVERIFY(m_boxes->shown.isEmpty());
     }
 
     void cancelledPrintDialogSubmitsNothing()
@@ -362,77 +578,70 @@ private slots:
         QCOMPARE(int(m_cups.jobs().size()), jobsBefore);
     }
 
-    // --- the print dialog on the service's queues ----------------------------
+    // --- Qt's print dialog on the service's queues ---------------------------
 
-    void pageFieldTakesPagesAndRanges_data()
+    // The "from / to" boxes as a clerk types into them.
+    static void typeInto(QSpinBox* box, const QString& text)
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("pages"); // empty: refused with `message`
-        QTest::addColumn<QString>("message");
-        QTest::newRow("one page") << "1" << "1" << "";
-        QTest::newRow("a range") << "2-3" << "2-3" << "";
-        QTest::newRow("a list") << "2-3,5" << "2-3,5" << "";
-        QTest::newRow("a list with spaces") << " 5, 2 - 3" << "2-3,5" << "";
-        QTest::newRow("not a list") << "dois" << ""
-                                    << "\"dois\" não é uma lista de páginas. Use números e intervalos separados por "
-                                       "vírgula, por exemplo 1-3,5.";
-        QTest::newRow("beyond the report") << "12-14" << "" << "O relatório tem 13 página(s): a página 14 não existe.";
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
     }
 
-    void pageFieldTakesPagesAndRanges()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, pages);
-        QFETCH(QString, message);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrinterName(QString::fromLatin1(CupsServer::a4Queue));
-        ui::ReportPrintDialog dialog(&printer, 13);
-        dialog.show();
-        auto* pagesButton = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
-        auto* pagesField = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
-        QVERIFY(pagesButton && pagesField && pagesButton->isEnabled());
-        pagesButton->click();
-        pagesField->setText(typed);
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-
-        if (pages.isEmpty()) {
-            QCOMPARE(m_boxes->shown.size(), 1);
-            QCOMPARE(m_boxes->shown[0].text, message);
-            QVERIFY(dialog.isVisible()); // the clerk corrects the field
-            QVERIFY(pagesButton->isChecked());
-            return;
-        }
-        QVERIFY(m_boxes->shown.isEmpty());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(printer.printRange(), QPrinter::PageRange);
-        QCOMPARE(printer.pageRanges().toString(), pages);
-    }
-
-    void dialogRangeStaysWithinTheReport()
+    void pageBoxesRefuseAPageBeyondTheReport()
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(QString::fromLatin1(CupsServer::a4Queue));
         ui::ReportPrintDialog dialog(&printer, 13);
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
         auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
         auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
-        QVERIFY(from && to);
-        QCOMPARE(from->maximum(), 13);
-        QCOMPARE(to->maximum(), 13);
-        dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->click();
-        from->setValue(2);
-        to->setValue(99); // typed past the end: held at the last page
-        QCOMPARE(to->value(), 13);
-        // Odd pages of a range starting on an even page: the report's odd pages.
-        auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
-        QVERIFY(pageSet && pageSet->isEnabled());
-        pageSet->setCurrentIndex(1);
-        dialog.findChild<QCheckBox*>(QStringLiteral("reverse"))->setChecked(true);
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QVERIFY(range && from && to && ok);
+        QTest::mouseClick(range, Qt::LeftButton);
+        typeInto(from, QStringLiteral("2"));
+        typeInto(to, QStringLiteral("20"));
+        QCOMPARE(to->value(), 20); // what was typed, not cut to 13 on the way
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Warning);
+        QCOMPARE(m_boxes->shown[0].text,
+                 QStringLiteral("O relatório tem 13 páginas: a página 20 não existe. Escolha páginas de 1 a 13."));
+        QVERIFY(dialog.isVisible()); // the clerk corrects the range where it was typed
+        QCOMPARE(QApplication::focusWidget(), to);
+
+        typeInto(to, QStringLiteral("5"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown.size(), 1);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(printer.pageRanges().toString(), QStringLiteral("2-13"));
-        QCOMPARE(ui::printJobOption(printer, QStringLiteral("page-set")), QStringLiteral("odd"));
-        QCOMPARE(printer.pageOrder(), QPrinter::LastPageFirst);
+        QCOMPARE(printer.printRange(), QPrinter::PageRange);
+        QCOMPARE(printer.pageRanges().toString(), QStringLiteral("2-5"));
+    }
+
+    void pageBoxesTakeTheCountThatArrivesWhileOpen()
+    {
+        // Opened while the report is still laid out: the count that arrives
+        // while the dialog is open is the one the range is checked against.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QString::fromLatin1(CupsServer::a4Queue));
+        ui::ReportPrintDialog dialog(&printer, 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("printRange")), Qt::LeftButton);
+        typeInto(to, QStringLiteral("700"));
+        dialog.setPageCount(693);
+        QTest::keyClick(to, Qt::Key_Return);
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QVERIFY(m_boxes->shown[0].text.startsWith(QStringLiteral("O relatório tem 693 páginas: a página 700 não existe.")));
+        QVERIFY(dialog.isVisible());
+        typeInto(to, QStringLiteral("693"));
+        QTest::keyClick(to, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(printer.pageRanges().toString(), QStringLiteral("1-693"));
     }
 };
 

@@ -1,53 +1,126 @@
 #include "platform/report_ui/printer_device.h"
 
 #include "platform/report/document.h"
+#include "platform/report/file_name.h"
 #include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
 #include "platform/report_ui/print_service.h"
 #include "platform/report/report_error.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/print_dialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace kavro::report {
 
 namespace {
 
+// The cancel box: one sheet is drawn per turn of its own modal loop, so it
+// paints and "Cancelar" answers between sheets without a nested
+// processEvents (which QProgressDialog runs in setValue when it is modal).
 class ProgressBox : public PrintProgress {
 public:
-    ProgressBox(int pageCount, QWidget* parent)
-        : box_(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, pageCount, parent)
+    ProgressBox(int pageCount, QWidget* parent) : box_(parent)
     {
-        box_.setWindowTitle(QStringLiteral("Impressão"));
+        box_.setWindowTitle(QStringLiteral("Imprimindo - %1").arg(kavro::ui::moduleTitle()));
         box_.setWindowModality(Qt::WindowModal);
-        box_.setMinimumDuration(0);
+        auto* layout = new QVBoxLayout(&box_);
+        label_ = new QLabel(QStringLiteral("Imprimindo..."), &box_);
+        bar_ = new QProgressBar(&box_);
+        bar_->setRange(0, pageCount);
+        auto* buttons = new QDialogButtonBox(&box_);
+        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        QObject::connect(cancel, &QPushButton::clicked, &box_, [this] { cancelled_ = true; });
+        layout->addWidget(label_);
+        layout->addWidget(bar_);
+        layout->addWidget(buttons);
+        box_.setMinimumWidth(320);
     }
     void setPage(int pageNo, int pageCount) override
     {
-        box_.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(pageNo).arg(pageCount));
-        box_.setValue(pageNo - 1);
-        QCoreApplication::processEvents();
+        label_->setText(QStringLiteral("Imprimindo página %1 de %2").arg(pageNo).arg(pageCount));
+        bar_->setValue(pageNo - 1);
     }
-    bool cancelled() const override { return box_.wasCanceled(); }
+    bool cancelled() const override { return cancelled_; }
+    void run(const std::function<bool()>& step) override
+    {
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &box_, [&] {
+            if (cancelled_ || !step()) {
+                turn.stop();
+                box_.accept();
+            }
+        });
+        // Esc or the close box cancel like the button.
+        QObject::connect(&box_, &QDialog::rejected, &box_, [this] { cancelled_ = true; });
+        turn.start();
+        box_.exec();
+        turn.stop();
+    }
 
 private:
-    QProgressDialog box_;
+    QDialog box_;
+    QLabel* label_;
+    QProgressBar* bar_;
+    bool cancelled_ = false;
 };
 
-// The options of the job the print service gets: paper, copies, sides, and
-// what the dialog's job options set. Page choice and order are already in the
-// spool file, so the service's own page-ranges / page-set stay out.
+// A box of the print flow, with the service's own words in its details.
+int tell(QWidget* parent, kavro::ui::MessageRequest::Kind kind, const QString& text, const QString& details,
+         const QStringList& buttons = {})
+{
+    kavro::ui::MessageRequest request;
+    request.kind = kind;
+    request.text = text;
+    request.details = details;
+    request.buttons = buttons;
+    request.title = QStringLiteral("Impressão - %1").arg(kavro::ui::moduleTitle());
+    return kavro::ui::messageBoxes().ask(parent, request);
+}
+
+// Watches the print service while sheets are drawn: a service that went away
+// is found before the last sheet, not when the job is handed over. Asking it
+// a few times a second costs nothing next to drawing.
+class ServiceWatch {
+public:
+    bool stillThere()
+    {
+        if (lastCheck_.isValid() && lastCheck_.elapsed() < 100)
+            return true;
+        lastCheck_.start();
+        const PrintServiceState state = printServiceState();
+        if (!state.reachable)
+            lost_ = state.details;
+        return state.reachable;
+    }
+    QString lost() const { return lost_; }
+
+private:
+    QElapsedTimer lastCheck_;
+    QString lost_;
+};
+
+// The options of the job the print service gets: paper, copies, sides and
+// colour, as the print dialog left them on the printer. Page choice and order
+// are already in the spool file.
 JobOptions jobOptions(const QPrinter& printer, const QPageLayout& paper)
 {
     JobOptions options;
@@ -65,13 +138,8 @@ JobOptions jobOptions(const QPrinter& printer, const QPageLayout& paper)
                                                                               : "two-sided-short-edge");
         break;
     }
-    const QStringList fromDialog = kavro::ui::printJobOptions(printer);
-    for (qsizetype i = 0; i + 1 < fromDialog.size(); i += 2) {
-        const QString& name = fromDialog[i];
-        if (name == QLatin1String("page-ranges") || name == QLatin1String("page-set"))
-            continue;
-        options.emplaceBack(name.toUtf8(), fromDialog[i + 1].toUtf8());
-    }
+    if (printer.colorMode() == QPrinter::GrayScale)
+        options.emplaceBack("print-color-mode", "monochrome");
     return options;
 }
 
@@ -86,7 +154,16 @@ QPageLayout sheetOf(const QPrinter& printer)
 
 bool StandardPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
 {
+    if (!offerPrintService(printer, suggestedPdfPath(printer.docName()), parent))
+        return false;
     return kavro::ui::QtPrintDialog().execute(parent, printer, pageCount);
+}
+
+bool FunctionPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
+{
+    if (!offerPrintService(printer, suggestedPdfPath(printer.docName()), parent))
+        return false;
+    return dialog_(printer, pageCount, parent);
 }
 
 std::unique_ptr<PrintProgress> StandardPrintDialogProvider::createProgress(int pageCount, QWidget* parent)
@@ -99,11 +176,6 @@ PageSelection pageSelection(const QPrinter& printer)
     PageSelection s;
     if (printer.printRange() == QPrinter::PageRange)
         s.ranges = printer.pageRanges();
-    const QString pageSet = kavro::ui::printJobOption(printer, QStringLiteral("page-set"));
-    if (pageSet == QLatin1String("odd"))
-        s.parity = PageSelection::OddPages;
-    else if (pageSet == QLatin1String("even"))
-        s.parity = PageSelection::EvenPages;
     s.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     return s;
 }
@@ -148,7 +220,7 @@ QRectF fitPageOnPaper(QSizeF pageMm, QSizeF paperMm)
 
 bool writePrintPdf(const Document& document, const std::vector<int>& pages, const QPageLayout& paper,
                    int copies, bool collate, const QDateTime& printTime, QIODevice& out, PrintProgress* progress,
-                   bool archival)
+                   bool archival, const std::function<bool()>& beforeSheet)
 {
     constexpr int kResolution = 1200;
     QPdfWriter writer(&out);
@@ -177,13 +249,19 @@ bool writePrintPdf(const Document& document, const std::vector<int>& pages, cons
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Não foi possível preparar a impressão"));
     const int total = static_cast<int>(sheets.size());
-    for (int n = 0; n < total; ++n) {
+    int n = 0;
+    bool stopped = false;
+    const auto drawSheet = [&] {
+        if (n == total)
+            return false;
         if (progress) {
             progress->setPage(n + 1, total);
-            if (progress->cancelled()) {
-                painter.end();
+            if (progress->cancelled())
                 return false;
-            }
+        }
+        if (beforeSheet && !beforeSheet()) {
+            stopped = true;
+            return false;
         }
         if (n > 0)
             writer.newPage();
@@ -193,9 +271,16 @@ bool writePrintPdf(const Document& document, const std::vector<int>& pages, cons
             painter.scale(scale, scale);
         document.paintPage(sheets[static_cast<std::size_t>(n)], painter, printTime);
         painter.restore();
-    }
+        ++n;
+        return true;
+    };
+    if (progress)
+        progress->run(drawSheet);
+    else
+        while (drawSheet()) {
+        }
     painter.end();
-    return true;
+    return n == total && !stopped;
 }
 
 void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QString& documentName)
@@ -207,6 +292,21 @@ void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QStr
     printer.setPageLayout(QPageLayout(pageSize,
                                       size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+bool offerPrintService(QPrinter& printer, const QString& suggestedFile, QWidget* parent)
+{
+    const PrintServiceState state = printServiceState();
+    if (state.reachable)
+        return true;
+    using kavro::ui::MessageRequest;
+    const int choice = tell(parent, MessageRequest::Warning, serviceUnreachableMessage(), state.details,
+                            {QStringLiteral("Salvar em arquivo PDF..."), QStringLiteral("Cancelar")});
+    if (choice != 0)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(suggestedFile);
+    return true;
 }
 
 PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent,
@@ -245,21 +345,52 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
         return PrintResult::Printed;
     }
 
-    if (printer.printerName().isEmpty())
+    const QString queue = printer.printerName();
+    if (queue.isEmpty())
         throw ReportError(QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível"));
+    using kavro::ui::MessageRequest;
+    // A queue that will not print now is named before anything is drawn.
+    const QueueState state = queueState(queue);
+    if (state.condition == QueueState::Paused) {
+        if (tell(parent, MessageRequest::Warning, queueMessage(queue, state.condition), state.details,
+                 {QStringLiteral("Enviar para a fila"), QStringLiteral("Cancelar")})
+            != 0)
+            return PrintResult::Cancelled;
+    } else if (state.condition != QueueState::Ready) {
+        tell(parent, MessageRequest::Warning, queueMessage(queue, state.condition), state.details);
+        return PrintResult::Failed;
+    }
+
     // The print service makes the copies; the spool file holds one set.
     QTemporaryFile spool(QDir::temp().filePath(QStringLiteral("kavro-r213-XXXXXX.pdf")));
     if (!spool.open())
         throw ReportError(QStringLiteral("Não foi possível preparar a impressão em '%1': %2")
-                              .arg(printer.printerName(), spool.errorString()));
+                              .arg(queue, spool.errorString()));
     auto progress = dialogs.createProgress(static_cast<int>(pages.size()), parent);
-    if (!writePrintPdf(document, pages, sheet, 1, true, printTime, spool, progress.get()))
-        return PrintResult::Aborted;
+    ServiceWatch service;
+    const bool drawn = writePrintPdf(document, pages, sheet, 1, true, printTime, spool, progress.get(), false,
+                                     [&service] { return service.stillThere(); });
     progress.reset();
+    if (!service.lost().isEmpty()) {
+        tell(parent, MessageRequest::Error, serviceLostMessage(), service.lost());
+        return PrintResult::Failed;
+    }
+    if (!drawn)
+        return PrintResult::Aborted;
     if (!spool.flush())
         throw ReportError(QStringLiteral("Não foi possível preparar a impressão em '%1': %2")
-                              .arg(printer.printerName(), spool.errorString()));
-    submitPdfJob(printer.printerName(), spool.fileName(), document.documentName(), jobOptions(printer, sheet));
+                              .arg(queue, spool.errorString()));
+    try {
+        submitPdfJob(queue, spool.fileName(), document.documentName(), jobOptions(printer, sheet));
+    } catch (const PrintServiceError& e) {
+        tell(parent, MessageRequest::Error, e.message(), e.details());
+        return PrintResult::Failed;
+    }
+    kavro::ui::rememberPrintChoices(printer);
+    QString sent = jobSentMessage(queue, static_cast<int>(pages.size()));
+    if (printer.copyCount() > 1)
+        sent += QStringLiteral(" (%1 cópias)").arg(printer.copyCount());
+    tell(parent, MessageRequest::Information, sent, {});
     return PrintResult::Printed;
 }
 

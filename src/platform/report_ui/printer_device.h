@@ -25,6 +25,14 @@ public:
     virtual ~PrintProgress() = default;
     virtual void setPage(int pageNo, int pageCount) = 0;
     virtual bool cancelled() const = 0;
+    // Calls step() until it returns false or the box is cancelled; each step
+    // draws one sheet. The standard box lets its own modal loop run between
+    // steps, so it paints and its "Cancelar" answers; this default just loops.
+    virtual void run(const std::function<bool()>& step)
+    {
+        while (!cancelled() && step()) {
+        }
+    }
 };
 
 // The print dialog and the cancel box, behind an interface tests replace.
@@ -37,8 +45,8 @@ public:
     virtual std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) = 0;
 };
 
-// The module's print dialog (ui::QtPrintDialog) and a QProgressDialog with a
-// cancel button.
+// The module's print dialog (ui::QtPrintDialog), preceded by the print
+// service's check (offerPrintService), and the cancel box.
 class StandardPrintDialogProvider : public PrintDialogProvider {
 public:
     bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
@@ -46,15 +54,13 @@ public:
 };
 
 // A print dialog given as a function (for instance an application's own
-// replaceable dialog), with the standard cancel box.
+// replaceable dialog), with the print service's check before it and the
+// standard cancel box.
 class FunctionPrintDialogProvider : public PrintDialogProvider {
 public:
     using Dialog = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
     explicit FunctionPrintDialogProvider(Dialog dialog) : dialog_(std::move(dialog)) {}
-    bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override
-    {
-        return dialog_(printer, pageCount, parent);
-    }
+    bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
     std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override
     {
         return StandardPrintDialogProvider().createProgress(pageCount, parent);
@@ -64,7 +70,18 @@ private:
     Dialog dialog_;
 };
 
-enum class PrintResult { Printed, Cancelled, Aborted /* cancelled while printing */ };
+enum class PrintResult {
+    Printed,
+    Cancelled,
+    Aborted, // cancelled while printing
+    Failed   // the print service could not take it; the clerk has been told
+};
+
+// Before the print dialog opens: when the print service does not answer, the
+// clerk is told so and offered to save the report as a PDF file instead (the
+// printer then points at suggestedFile, for the dialog to show). False when
+// the clerk gives up. With the service answering nothing changes.
+bool offerPrintService(QPrinter& printer, const QString& suggestedFile, QWidget* parent);
 
 // Which pages a print dialog's answer asks for, in the order they go to paper.
 struct PageSelection {
@@ -91,15 +108,19 @@ QRectF fitPageOnPaper(QSizeF pageMm, QSizeF paperMm);
 // Paints the chosen pages, copies times (collated: the whole set per copy;
 // otherwise each page copies times), onto sheets of `paper` into a PDF
 // written to `out`, with the print date and time `printTime`; PDF/A-1b when
-// `archival`. Returns false when the cancel box was used; what was written is
-// then to be discarded.
+// `archival`. Returns false when the cancel box was used or `beforeSheet`
+// (asked before each sheet) said no; what was written is then to be
+// discarded.
 bool writePrintPdf(const Document& document, const std::vector<int>& pages, const QPageLayout& paper,
                    int copies, bool collate, const QDateTime& printTime, QIODevice& out,
-                   PrintProgress* progress, bool archival = false);
+                   PrintProgress* progress, bool archival = false, const std::function<bool()>& beforeSheet = {});
 
 // Prints a laid-out document after the print dialog; no band handler runs.
 // The print date and time on the pages is printTime.
-// Throws ReportError when the printer cannot be started.
+// Throws ReportError when the printer cannot be started. A queue that is
+// paused or refuses jobs is named before anything is drawn; the print
+// service is watched while the pages are drawn; a job handed over is
+// confirmed ("Enviado para <fila>: N páginas").
 PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent,
                           const QDateTime& printTime);
 
@@ -118,6 +139,7 @@ bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogPa
 // PDF spool file first, which is handed to the print service as one job (or
 // saved as the chosen file) only when printing completes. A cancel discards
 // the spool file, so the service never sees a partial job.
+// The document name is the print job's name and the title of its PDF.
 void setUpPrinter(QPrinter& printer, double widthMm, double heightMm, const QString& documentName);
 PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogProvider& dialogs,
                        QWidget* parent, const QDateTime& printTime);

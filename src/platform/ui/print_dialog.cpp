@@ -1,139 +1,125 @@
 #include "platform/ui/print_dialog.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <QPrintEngine>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
-#include <QRadioButton>
-#include <QRegularExpression>
+#include <QPrinterInfo>
+#include <QSettings>
 
 namespace kavro::ui {
 
 namespace {
 
-// Where Qt's CUPS support keeps the job options on a printer.
-constexpr auto kJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+// The "from / to" boxes take numbers up to this whatever the report's length,
+// so a number typed is never cut to the last page while it is being typed.
+constexpr int kLastTypablePage = 999999;
 
-// The page-set choices of the dialog's combo box, by the order Qt fills it.
-QString pageSetName(const QVariant& choice)
+QSettings printSettings()
 {
-    switch (choice.toInt()) {
-    case 1: return QStringLiteral("odd");
-    case 2: return QStringLiteral("even");
-    default: return {};
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kavro"), QStringLiteral("r213"));
+}
+
+const QString kPrinterKey = QStringLiteral("Impressao/Impressora");
+const QString kPaperKey = QStringLiteral("Impressao/Papel");
+const QString kOrientationKey = QStringLiteral("Impressao/Orientacao");
+
+QPageSize pageSizeByKey(const QString& key)
+{
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+        const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
+        if (size.key() == key)
+            return size;
     }
+    return {};
 }
 
 } // namespace
 
-QStringList printJobOptions(const QPrinter& printer)
+QString pageRangeProblem(int lastChosen, int pageCount)
 {
-    QPrintEngine* engine = printer.printEngine();
-    return engine ? engine->property(kJobOptions).toStringList() : QStringList();
-}
-
-QString printJobOption(const QPrinter& printer, const QString& name)
-{
-    const QStringList options = printJobOptions(printer);
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
-        if (options[i] == name)
-            return options[i + 1];
-    return {};
-}
-
-void setPrintJobOption(QPrinter& printer, const QString& name, const QString& value)
-{
-    QPrintEngine* engine = printer.printEngine();
-    if (!engine)
-        return;
-    QStringList options = printJobOptions(printer);
-    for (qsizetype i = 0; i + 1 < options.size();) {
-        if (options[i] == name)
-            options.remove(i, 2);
-        else
-            i += 2;
-    }
-    if (!value.isEmpty())
-        options << name << value;
-    engine->setProperty(kJobOptions, options);
-}
-
-std::optional<QPageRanges> parsePageList(const QString& text)
-{
-    static const QRegularExpression part(QStringLiteral(R"(^\s*(\d{1,6})\s*(?:-\s*(\d{1,6})\s*)?$)"));
-    QPageRanges ranges;
-    const QStringList parts = text.split(QLatin1Char(','));
-    for (const QString& p : parts) {
-        const QRegularExpressionMatch m = part.match(p);
-        if (!m.hasMatch())
-            return std::nullopt;
-        const int from = m.captured(1).toInt();
-        const int to = m.captured(2).isEmpty() ? from : m.captured(2).toInt();
-        if (from < 1 || to < from)
-            return std::nullopt;
-        ranges.addRange(from, to);
-    }
-    return ranges;
+    if (pageCount <= 0 || lastChosen <= pageCount)
+        return {};
+    return QStringLiteral("O relatório tem %1 %2: a página %3 não existe. Escolha páginas de 1 a %1.")
+        .arg(pageCount)
+        .arg(pageCount == 1 ? QStringLiteral("página") : QStringLiteral("páginas"))
+        .arg(lastChosen);
 }
 
 ReportPrintDialog::ReportPrintDialog(QPrinter* printer, int pageCount, QWidget* parent)
     : QPrintDialog(printer, parent), pageCount_(pageCount)
 {
+    installQtTranslations();
+    setWindowTitle(QStringLiteral("Imprimir - %1").arg(moduleTitle()));
     setOption(QAbstractPrintDialog::PrintPageRange, true);
-    setMinMax(1, pageCount > 0 ? pageCount : 9999);
+    setMinMax(1, kLastTypablePage);
+    // The number boxes the clerk typed in last, for the focus to go back to
+    // when the range is refused.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (qobject_cast<QAbstractSpinBox*>(now) && isAncestorOf(now))
+            lastNumberBox_ = now;
+    });
 }
 
-void ReportPrintDialog::accept()
+void ReportPrintDialog::setPageCount(int pageCount)
 {
-    auto* pagesButton = findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
-    auto* pagesField = findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
-    auto* allButton = findChild<QRadioButton*>(QStringLiteral("printAll"));
-    auto* pageSet = findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
-    const bool pageList = pagesButton && pagesField && allButton && pagesButton->isEnabled() && pagesButton->isChecked();
+    pageCount_ = pageCount;
+}
 
-    std::optional<QPageRanges> pages;
-    if (pageList) {
-        pages = parsePageList(pagesField->text());
-        if (!pages) {
-            messageBoxes().warning(this, QStringLiteral("\"%1\" não é uma lista de páginas. Use números e intervalos "
-                                                        "separados por vírgula, por exemplo 1-3,5.")
-                                             .arg(pagesField->text()));
-            pagesField->setFocus();
+void ReportPrintDialog::done(int result)
+{
+    // Qt has put the choice on the printer by now; a range past the report's
+    // end keeps the dialog open for the user to correct it.
+    if (result == QDialog::Accepted && printer()->printRange() == QPrinter::PageRange) {
+        const QString problem = pageRangeProblem(printer()->pageRanges().lastPage(), pageCount_);
+        if (!problem.isEmpty()) {
+            messageBoxes().warning(this, problem);
+            if (lastNumberBox_)
+                lastNumberBox_->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (pageCount_ > 0 && pages->lastPage() > pageCount_) {
-            messageBoxes().warning(this, QStringLiteral("O relatório tem %1 página(s): a página %2 não existe.")
-                                             .arg(pageCount_)
-                                             .arg(pages->lastPage()));
-            pagesField->setFocus();
-            return;
-        }
-        // Qt closes as for every page; the list goes on the printer below.
-        allButton->setChecked(true);
     }
-    QPrintDialog::accept();
-    if (result() != QDialog::Accepted) {
-        if (pageList)
-            pagesButton->setChecked(true);
-        return;
-    }
-    if (pages) {
-        printer()->setPrintRange(QPrinter::PageRange);
-        printer()->setPageRanges(*pages);
-    }
-    // Qt swaps odd and even for a range starting on an even page (it counts
-    // the job's own pages); the printing counts the report's.
-    if (pageSet && pageSet->isEnabled())
-        setPrintJobOption(*printer(), QStringLiteral("page-set"), pageSetName(pageSet->currentData()));
+    QPrintDialog::done(result);
 }
 
 bool QtPrintDialog::execute(QWidget* parent, QPrinter& printer, int pageCount)
 {
+    restorePrintChoices(printer);
     ReportPrintDialog dialog(&printer, pageCount, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void restorePrintChoices(QPrinter& printer)
+{
+    const QSettings settings = printSettings();
+    const QString name = settings.value(kPrinterKey).toString();
+    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
+        printer.setPrinterName(name);
+    const QPageSize paper = pageSizeByKey(settings.value(kPaperKey).toString());
+    if (paper.isValid())
+        printer.setPageSize(paper);
+    const QString orientation = settings.value(kOrientationKey).toString();
+    if (orientation == QLatin1String("retrato"))
+        printer.setPageOrientation(QPageLayout::Portrait);
+    else if (orientation == QLatin1String("paisagem"))
+        printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+void rememberPrintChoices(const QPrinter& printer)
+{
+    QSettings settings = printSettings();
+    settings.setValue(kPrinterKey, printer.printerName());
+    const QPageLayout layout = printer.pageLayout();
+    // Kept by Qt's name for the size: a queue may call it its own way ("AnsiA" for Letter).
+    const QPageSize::PageSizeId paper = layout.pageSize().id();
+    if (paper != QPageSize::Custom)
+        settings.setValue(kPaperKey, QPageSize(paper).key());
+    settings.setValue(kOrientationKey, layout.orientation() == QPageLayout::Portrait ? QStringLiteral("retrato")
+                                                                                     : QStringLiteral("paisagem"));
 }
 
 } // namespace kavro::ui

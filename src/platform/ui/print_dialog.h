@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPageRanges>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QString>
-#include <QStringList>
-#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -17,45 +15,48 @@ class PrintDialog {
 public:
     virtual ~PrintDialog() = default;
     // Shows the dialog for printer, for a report of pageCount pages (0: not
-    // known); true when the user confirmed. The choice is left on printer.
+    // known yet); true when the user confirmed. The choice is left on printer.
     virtual bool execute(QWidget* parent, QPrinter& printer, int pageCount) = 0;
     bool execute(QWidget* parent, QPrinter& printer) { return execute(parent, printer, 0); }
 };
 
-// QPrintDialog with the page range limited to the report's pages. Its free
-// "Pages" field takes lists of pages and ranges ("1", "2-3", "2-3,5"), which
-// Qt 6.4's own check refuses whatever is typed: the dialog reads the list
-// itself and leaves it on the printer as its page ranges.
+// Qt's print dialog for a report: the module's title, the "from / to" boxes
+// free to take any page number (a number past the report's end is refused
+// with a message on confirming, never cut to fit while typed), opened on the
+// printer, paper and orientation the user last printed with.
 class QtPrintDialog final : public PrintDialog {
 public:
     using PrintDialog::execute;
     bool execute(QWidget* parent, QPrinter& printer, int pageCount) override;
 };
 
-// The print dialog itself, for a report of pageCount pages (0: not known):
-// page range limited to the report, a working "Pages" field (see above), and
-// the page set (odd / even pages) left on the printer as the report's own
-// page numbers whichever way the pages were chosen.
+// The dialog itself. The page count may arrive while it is open (the report
+// still being laid out behind it): setPageCount() then lets the confirmation
+// check the range at once; until then the range is checked by whoever prints,
+// once the count is known.
 class ReportPrintDialog : public QPrintDialog {
     Q_OBJECT
 public:
     ReportPrintDialog(QPrinter* printer, int pageCount, QWidget* parent = nullptr);
-    void accept() override;
+    void setPageCount(int pageCount);
+    int pageCount() const { return pageCount_; }
+    void done(int result) override;
 
 private:
     int pageCount_;
+    QPointer<QWidget> lastNumberBox_;
 };
 
-// The print service's job options that the print dialog leaves on a printer
-// (page set, job hold, banners, n-up, ...), as name / value pairs.
-QStringList printJobOptions(const QPrinter& printer);
-QString printJobOption(const QPrinter& printer, const QString& name);
-// Sets (or, with an empty value, removes) one of those options.
-void setPrintJobOption(QPrinter& printer, const QString& name, const QString& value);
+// The message for a chosen range that runs past a report of pageCount pages
+// (lastChosen its last page); empty when the range fits.
+QString pageRangeProblem(int lastChosen, int pageCount);
 
-// The pages of a "Pages" field: numbers and ranges separated by commas
-// ("1", "2-3", "2-3, 5"); nullopt when the text is not such a list.
-std::optional<QPageRanges> parsePageList(const QString& text);
+// The user's last printer, paper and orientation, kept per user under the
+// module's names (organisation "kavro", application "r213").
+// restorePrintChoices() puts them on printer (a printer that is gone is left
+// out); rememberPrintChoices() keeps those of a job the print service took.
+void restorePrintChoices(QPrinter& printer);
+void rememberPrintChoices(const QPrinter& printer);
 
 // Test stand-in: answers with `accept` and counts the calls.
 class ScriptedPrintDialog final : public PrintDialog {

@@ -38,6 +38,15 @@ QLabel* caption(QWidget* parent, const QString& name, const QString& text, const
 
 } // namespace
 
+QString NomeDoRelatorio(const QString& empresa, const QDate& data, const QString& destino)
+{
+    QStringList parts{QStringLiteral("Controle Pré Embarque")};
+    for (const QString& part : {empresa.trimmed(), data.toString(QStringLiteral("dd-MM-yyyy")), destino.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(" – "));
+}
+
 TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Connection* connection)
     : forms::TCF_Print_Form7(owner),
       Dados(connection),
@@ -184,7 +193,10 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
     // Every input is checked before the first statement, so a missing one
     // leaves the key sets as they were.
     Dados.refreshKeySets(FiltroEscolhido());
-    Dados.openRelatorio(FiltroEscolhido());
+    const Filtro filtro = FiltroEscolhido();
+    Dados.openRelatorio(filtro);
+    ppRelatorio.design().page.documentName =
+        NomeDoRelatorio(DBLookupComboBoxEmpresa->currentText(), filtro.data, DBLookupComboBox1->currentText());
 
     if (Sender == B_Visualiza) {
         ppRelatorio.setDeviceType(report::DeviceType::Screen);
@@ -212,6 +224,7 @@ void TF_RControlePreEmbarqueV2::ExigeData()
 {
     if (cxDateEditData->EditValue().isNull()) {
         ui::messageBoxes().error(this, kFaltaData);
+        cxDateEditData->setFocus(Qt::OtherFocusReason);
         ui::abortSilently();
     }
 }
@@ -220,6 +233,7 @@ void TF_RControlePreEmbarqueV2::ExigeDestino()
 {
     if (DBLookupComboBox1->KeyValue().isNull()) {
         ui::messageBoxes().error(this, kFaltaDestino);
+        DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
         ui::abortSilently();
     }
 }
@@ -229,6 +243,7 @@ Filtro TF_RControlePreEmbarqueV2::FiltroEscolhido()
     const QVariant empresa = DBLookupComboBoxEmpresa->KeyValue();
     if (empresa.isNull()) {
         ui::messageBoxes().error(this, kFaltaEmpresa);
+        DBLookupComboBoxEmpresa->setFocus(Qt::OtherFocusReason);
         ui::abortSilently();
     }
     ExigeData();
