@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -108,7 +110,20 @@ int main(int argc, char** argv)
         form->DBLookupComboBox1->SetKeyValue(tools::DemoFilter::destination);
         settle(300);
 
-        // The print dialog (Alt+I), cancelled once pictured.
+        // "&Imprime" with no print service here: the box that says so, answered
+        // with a PDF file; then the print dialog on that file, cancelled once pictured.
+        qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("sem-servico.sock")).toLocal8Bit());
+        poll(form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return false;
+            settle(600);
+            ok = saveScreen(out.filePath(QStringLiteral("print-no-service.png")), {box, form}) && ok;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().startsWith(QStringLiteral("Salvar")))
+                    b->click();
+            return true;
+        });
         poll(form, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             if (!dialog)

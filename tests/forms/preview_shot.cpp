@@ -1,7 +1,8 @@
 // Opens the preview window on a report and saves a picture of it: run under
 // Xvfb to see the window as a user does.
 //   xvfb-run -s "-screen 0 1280x800x24" ./preview_shot out.png [demo.db]
-//   (KAVRO_SHOT_SEARCH=text: with that text searched)
+//   (KAVRO_SHOT_SEARCH=text: with that text searched; KAVRO_SHOT_SCREEN=1: the
+//   whole screen, frame included, as a window manager maximises the window)
 // With a demo database (kavro-r213 demo-db) it previews the R213 report for
 // company 1, 04/03/2026, destination 2, every order; otherwise a sample report.
 #include "forms/preview7.h"
@@ -91,8 +92,9 @@ int main(int argc, char** argv)
 
     kavro::forms::TCF_Preview7 window;
     QTimer::singleShot(2000, &window, [&] {
+        const bool wholeScreen = qEnvironmentVariableIsSet("KAVRO_SHOT_SCREEN");
         // No window manager under Xvfb: give the window the screen as a maximised one gets it.
-        if (const QScreen* screen = window.screen())
+        if (const QScreen* screen = window.screen(); screen && !wholeScreen)
             window.setGeometry(screen->availableGeometry());
         window.AdrockComboBox1->setFocus();
         // With KAVRO_SHOT_SEARCH set, the picture shows that text searched
@@ -108,7 +110,10 @@ int main(int argc, char** argv)
                 window.E_PesquisaEnter(window.E_Pesquisa);
             }
             QTimer::singleShot(500, &window, [&] {
-                window.grab().save(out);
+                if (qEnvironmentVariableIsSet("KAVRO_SHOT_SCREEN"))
+                    window.screen()->grabWindow(0).save(out);
+                else
+                    window.grab().save(out);
                 window.close();
             });
         });

@@ -157,7 +157,12 @@ private slots:
         // Printout: the same text as the file's report.
         const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
         m_form->PrintDialog1.reset(new PdfPrintDialog(pdf));
+        // With no print service here the clerk is told so and offered a file
+        // (the box's first answer), which the dialog above then chooses.
+        qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("sem-servico.sock")).toLocal8Bit());
+        ui::RecordingMessageBoxes boxes;
         QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+        QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(pdfText(pdf), fileText);
         delete m_form;
         m_form = nullptr;
