@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/report/pdf_device.h"
 #include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/print_dialog.h"
 #include "reports/pre_embarque/date_edit.h"
 #include "reports/pre_embarque/db_lookup_combo_box.h"
@@ -54,9 +55,6 @@ public:
     bool execute(QWidget*, QPrinter& printer, int) override
     {
         printer.setPrinterName(QString::fromLatin1(cupstest::CupsServer::a4Queue));
-        // Held at the service: the job has arrived, and no PDF driver spends
-        // the machine's time on it while the next run is measured.
-        ui::setPrintJobOption(printer, QStringLiteral("job-hold-until"), QStringLiteral("indefinite"));
         return true;
     }
 };
@@ -93,6 +91,16 @@ int main(int argc, char** argv)
         const pre_embarque::Filtro filtro{double(tools::DemoFilter::company), tools::DemoFilter::date(),
                                           double(tools::DemoFilter::destination), 0};
 
+        // The queue is paused: each job arrives and waits there, and no PDF
+        // driver spends the machine's time on it while the next run is
+        // measured. The flow's boxes (the paused queue: send anyway; the
+        // confirmation) are answered without a modal loop.
+        const QString paused = cups.admin(QStringLiteral("cupsdisable"), {QString::fromLatin1(cupstest::CupsServer::a4Queue)});
+        if (!paused.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(paused));
+            return 1;
+        }
+        ui::RecordingMessageBoxes boxes;
         for (int rep = 0; rep < reps; ++rep) {
             // The headless export: key sets, queries, layout, PDF file.
             QElapsedTimer wall;
