@@ -137,6 +137,9 @@ void writeCompanyDatabase(const QString& source, const QString& target, std::int
 // Outline nodes, PDF bookmarks and text search on the report (outline_search.cpp).
 QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
 
+// The spreadsheet's cost beside the PDF's and the archival PDF's (sheet_export.cpp).
+QJsonObject measureSheet(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
+
 // The server column (server_run.cpp): loads demo files into a server, then
 // times the data part through the server engine against plain PostgreSQL.
 void loadServer(const QString& file, const QString& url, const QString& user);

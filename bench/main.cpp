@@ -18,6 +18,8 @@
 //       (largest) database
 //   kavro-bench outline-search --db DB [--reps N] --work DIR --result FILE
 //       outline, bookmarks and search on the report (bench/outline_search.cpp)
+//   kavro-bench sheet --db DB [--reps N] --work DIR --result FILE
+//       the spreadsheet beside the PDF and the archival PDF (bench/sheet_export.cpp)
 //   kavro-bench server-load FILE URL --user NAME
 //       copies a demo database file into a new database on a PostgreSQL server
 //   kavro-bench server --reps N --user NAME --admin NAME --out FILE (FILE URL)...
@@ -403,8 +405,14 @@ int dispatch(const QStringList& argv)
                                        args.integer(QStringLiteral("reps"), 5), args.required(QStringLiteral("work"))));
         return 0;
     }
+    if (command == QLatin1String("sheet")) {
+        writeJson(args.required(QStringLiteral("result")),
+                  measureSheet(args.required(QStringLiteral("db")), filter, args.integer(QStringLiteral("reps"), 5),
+                               args.required(QStringLiteral("work"))));
+        return 0;
+    }
     throw std::runtime_error(
-        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search|server-load|server ... "
+        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search|sheet|server-load|server ... "
         "(see bench/run.sh)");
 }
 

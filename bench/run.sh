@@ -13,6 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev libqpdf-dev qpdf poppler-utils
+          libxlsxwriter-dev
           postgresql-15 libpq-dev libssl-dev openssl
           fonts-liberation2 fontconfig)
 missing=()
@@ -57,6 +58,11 @@ fi
 "$bench" outline-search --db "$data/demo-10.db" --reps "${BENCH_REPS:-5}" --work "$data/runs" \
   --result "$root/bench/results-outline-search.json"
 cat "$root/bench/results-outline-search.json"
+
+# The spreadsheet beside the PDF and the archival PDF, on the largest report.
+"$bench" sheet --db "$data/demo-10.db" --reps "${BENCH_REPS:-5}" --work "$data/runs" \
+  --result "$root/bench/results-sheet.json"
+cat "$root/bench/results-sheet.json"
 
 # The server column: the same three databases on a throwaway PostgreSQL cluster
 # (scripts/pg-cluster.sh), the data part through the module's server engine and
