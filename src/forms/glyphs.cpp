@@ -119,6 +119,25 @@ QIcon IndexGlyph()
     });
 }
 
+QIcon SheetGlyph()
+{
+    return glyph(QSize(16, 16), [](QPainter& p, bool greyed) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 14, 14);
+        p.setBrush(tone(QColor(0x1D, 0x6F, 0x42), greyed));
+        p.drawRect(1, 1, 14, 4);                                   // heading row
+        p.setPen(tone(QColor(0x80, 0x80, 0x80), greyed));
+        for (const int y : {8, 11})                                // rows
+            p.drawLine(1, y, 14, y);
+        for (const int x : {6, 10})                                // columns
+            p.drawLine(x, 5, x, 14);
+        p.setPen(tone(Qt::black, greyed));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(1, 1, 13, 13);                                  // frame
+    });
+}
+
 QIcon FirstPageGlyph() { return triangleGlyph(true, true); }
 QIcon PriorPageGlyph() { return triangleGlyph(true, false); }
 QIcon NextPageGlyph() { return triangleGlyph(false, false); }

@@ -13,5 +13,6 @@ QIcon NextPageGlyph();  // right-pointing triangle
 QIcon LastPageGlyph();  // right-pointing triangle, then bar
 QIcon PdfGlyph();       // a sheet with a folded corner and a red band, 16 x 16
 QIcon IndexGlyph();     // a list of entries, some indented, 16 x 16
+QIcon SheetGlyph();     // a ruled grid with a green heading row, 16 x 16
 
 } // namespace kavro::forms

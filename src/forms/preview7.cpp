@@ -464,6 +464,8 @@ void TCF_Preview7::GenerateReport()
 void TCF_Preview7::closeEvent(QCloseEvent* event)
 {
     ppViewer1->stopGeneration();
+    if (sheetJob_)
+        sheetJob_->stop(); // a sheet not finished is not left behind
     QDialog::closeEvent(event);
 }
 
@@ -574,6 +576,10 @@ void TCF_Preview7::SetOutputEnabled(bool enabled)
     Imprime1->setEnabled(enabled);
     B_SalvaPDF->setEnabled(enabled);
     SalvaPDF1->setEnabled(enabled);
+    if (B_SalvaPlanilha) {
+        B_SalvaPlanilha->setEnabled(enabled && !SavingSheet());
+        SalvaPlanilha1->setEnabled(enabled && !SavingSheet());
+    }
 }
 
 void TCF_Preview7::B_SalvaPDFClick(QObject*)
@@ -764,15 +770,22 @@ void TCF_Preview7::LayoutToolbar()
     const int start = Panel5->geometry().right() + 1;
     const int width = ToolBar1->width();
     const int count = static_cast<int>(toolbarButtons_.size());
+    // A caption longer than the design's button width ("Salva Planilha")
+    // widens its own button.
+    std::vector<int> left(std::size_t(count) + 1, start);
+    for (int i = 0; i < count; ++i)
+        left[std::size_t(i) + 1] =
+            left[std::size_t(i)] + std::max(kButtonWidth, toolbarButtons_[std::size_t(i)]->sizeHint().width());
     int fitting = count;
-    if (start + count * kButtonWidth > width)
-        fitting = std::clamp((width - kMoreWidth - start) / kButtonWidth, 0, count);
+    if (left.back() > width)
+        while (fitting > 0 && left[std::size_t(fitting)] + kMoreWidth > width)
+            --fitting;
     for (int i = 0; i < count; ++i) {
         TSpeedButton* b = toolbarButtons_[std::size_t(i)];
-        b->setGeometry(start + i * kButtonWidth, 0, kButtonWidth, 50);
+        b->setGeometry(left[std::size_t(i)], 0, left[std::size_t(i) + 1] - left[std::size_t(i)], 50);
         b->setVisible(i < fitting);
     }
-    B_Mais->setGeometry(start + fitting * kButtonWidth, 0, kMoreWidth, 50);
+    B_Mais->setGeometry(left[std::size_t(fitting)], 0, kMoreWidth, 50);
     B_Mais->setVisible(fitting < count);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/save_pdf_dialog.h"
+#include "forms/sheet_job.h"
 #include "forms/speed_button.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -81,6 +83,17 @@ public:
     void Pesquisa1Click(QObject* Sender);
     void ProximaOcorrencia1Click(QObject* Sender);
     void OcorrenciaAnterior1Click(QObject* Sender);
+    void B_SalvaPlanilhaClick(QObject* Sender);
+    void SalvaPlanilha1Click(QObject* Sender);
+
+    // A report with a spreadsheet of its own gives its writer before
+    // Execute: "Salva Planilha" then follows "Salva PDF" in the toolbar (and
+    // "Salva Planilha ..." the menu), asks for the file through SaveDialogs
+    // and writes the report shown on a worker thread, the window staying
+    // live; closing the window stops it and leaves no file.
+    void SetSheetWriter(SheetWriter writer);
+    // True while a spreadsheet is being written.
+    bool SavingSheet() const;
 
     // True once the report has been generated in the current showing.
     bool Executed = false;
@@ -133,8 +146,11 @@ public:
     QAction* ProximaOcorrencia1;
     QAction* OcorrenciaAnterior1;
     QAction* Indice1;
+    // Only with a sheet writer (SetSheetWriter); nullptr otherwise.
+    TSpeedButton* B_SalvaPlanilha = nullptr;
+    QAction* SalvaPlanilha1 = nullptr;
 
-    // Where "Salva PDF" asks for the file name (tests put their own).
+    // Where "Salva PDF" and "Salva Planilha" ask for the file name (tests put their own).
     std::shared_ptr<SavePdfDialogProvider> SaveDialogs;
 
     // A button of the toolbar's end group (where "Salva PDF" and "Índice"
@@ -160,7 +176,12 @@ private:
     void FollowPage();
     void SetIndiceVisible(bool visible);
     void SetOutputEnabled(bool enabled);
+    void SheetSaved(bool written, std::exception_ptr error);
+    void ShowSheetProgress();
     bool generationQueued_ = false;
+    SheetWriter sheetWriter_;
+    QPointer<SheetJob> sheetJob_;
+    QPointer<QTimer> sheetStatus_;
 
     // Search state: the pages holding the text searched last.
     std::unique_ptr<kavro::report::TextSearch> search_;

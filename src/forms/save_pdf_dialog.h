@@ -6,7 +6,7 @@ class QWidget;
 
 namespace kavro::forms {
 
-// Asks where to save a report as PDF. The preview window asks through this
+// Asks where to save a report as PDF (or as a spreadsheet). The preview window asks through this
 // interface, so tests answer without a dialog.
 class SavePdfDialogProvider {
 public:
@@ -14,6 +14,12 @@ public:
     // The file chosen, or an empty text when the user cancelled. `suggested`
     // is the file name (and folder) the dialog starts with.
     virtual QString askFileName(QWidget* parent, const QString& suggested) = 0;
+    // The same for the report as a spreadsheet; unless overridden, asked as
+    // the PDF's file name is.
+    virtual QString askSheetFileName(QWidget* parent, const QString& suggested)
+    {
+        return askFileName(parent, suggested);
+    }
 };
 
 // Qt's own file dialog, in Portuguese whatever the desktop's language (the
@@ -22,9 +28,12 @@ public:
 class StandardSavePdfDialog : public SavePdfDialogProvider {
 public:
     QString askFileName(QWidget* parent, const QString& suggested) override;
+    QString askSheetFileName(QWidget* parent, const QString& suggested) override;
 };
 
 // The file name the preview writes: `.pdf` added to a name chosen without it.
 QString withPdfSuffix(const QString& path);
+// The spreadsheet's: `.xlsx` added to a name chosen without it.
+QString withXlsxSuffix(const QString& path);
 
 } // namespace kavro::forms

@@ -11,7 +11,7 @@ if(TARGET kavro::pre_embarque_report AND TARGET kavro::forms)
       ${CMAKE_CURRENT_LIST_DIR}/ex_rcontrole_pre_embarque_v2.h
       ${CMAKE_CURRENT_LIST_DIR}/tf_rcontrole_pre_embarque_v2.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tf_rcontrole_pre_embarque_v2.h
-    PUBLIC_LIBS kavro::pre_embarque_report kavro::pre_embarque_data kavro::forms kavro::controls
+    PUBLIC_LIBS kavro::pre_embarque_sheet kavro::pre_embarque_report kavro::pre_embarque_data kavro::forms kavro::controls
                 kavro::session kavro::ui kavro::report_ui kavro::data Qt6::Widgets
     # The opener's registry; src/host is configured after this folder.
     PRIVATE_LIBS kavro_host_core)

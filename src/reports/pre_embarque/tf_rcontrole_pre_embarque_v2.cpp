@@ -2,6 +2,7 @@
 
 #include "controls/num_edit.h"
 #include "forms/preview7.h"
+#include "platform/report/report_error.h"
 #include "platform/report_ui/printer_device.h"
 #include "platform/report_ui/report_viewer.h"
 #include "platform/ui/guard.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/silent_abort.h"
 #include "reports/pre_embarque/date_edit.h"
 #include "reports/pre_embarque/db_lookup_combo_box.h"
+#include "reports/pre_embarque/pre_embarque_sheet.h"
 #include "session/global_library.h"
 #include "session/module_settings.h"
 
@@ -198,6 +200,9 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
     ppRelatorio.design().page.documentName =
         NomeDoRelatorio(DBLookupComboBoxEmpresa->currentText(), filtro.data, DBLookupComboBox1->currentText());
 
+    // The preview can save the records it lists as a spreadsheet: the layout
+    // keeps them, so the sheet is what the pages show.
+    Relatorio.setKeepRecords(Sender == B_Visualiza);
     if (Sender == B_Visualiza) {
         ppRelatorio.setDeviceType(report::DeviceType::Screen);
         auto* window = new forms::TCF_Preview7(this);
@@ -207,11 +212,33 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
             ~Release() { window->deleteLater(); }
         } release{window};
         window->ppViewer1->setPrintDialogProvider(printDialogs_);
+        window->SetSheetWriter([this](const QString& path, const SheetProgress& progress) {
+            return SalvaPlanilha(path, progress);
+        });
         window->Execute(ppRelatorio);
     } else if (Sender == B_Imprime) {
         ppRelatorio.setDeviceType(report::DeviceType::Printer);
         report::printReport(ppRelatorio, *printDialogs_, this);
     }
+}
+
+bool TF_RControlePreEmbarqueV2::SalvaPlanilha(const QString& path, const SheetProgress& progress)
+{
+    // Runs beside the open preview, which keeps the laid-out run as it is:
+    // the main query's rows, the records the layout kept and the print time
+    // of the pages shown.
+    const std::shared_ptr<report::Document> pages = ppRelatorio.document();
+    const SheetSource source{Q_Relatorio, &Dados.Q_Cabecalho,
+                             [this](double produto) -> const data::ResultTable& {
+                                 const data::ResultTable* kept = Relatorio.recordsOf(produto);
+                                 if (!kept)
+                                     throw report::ReportError(
+                                         QStringLiteral("O relatório mostrado não tem os registros do produto %1")
+                                             .arg(produto, 0, 'f', 0));
+                                 return *kept;
+                             },
+                             pages ? pages->printDateTime() : QDateTime::currentDateTime()};
+    return writePreEmbarqueSheet(path, source, progress);
 }
 
 void TF_RControlePreEmbarqueV2::kvPesquisa1Param(QObject*)

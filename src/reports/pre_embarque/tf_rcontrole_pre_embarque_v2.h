@@ -5,6 +5,7 @@
 #include "platform/data/data_source.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
+#include "reports/pre_embarque/pre_embarque_sheet.h"
 
 class QLabel;
 
@@ -98,6 +99,8 @@ private:
     Filtro FiltroEscolhido();
     void ExigeData();
     void ExigeDestino();
+    // The preview's "Salva Planilha": the report shown, as a spreadsheet.
+    bool SalvaPlanilha(const QString& path, const SheetProgress& progress);
 
     bool showPrepared_ = false;
     std::shared_ptr<report::PrintDialogProvider> printDialogs_;
