@@ -313,6 +313,33 @@ private slots:
         QVERIFY2(block.ok, qPrintable(block.error));
         QVERIFY2(t.elapsed() >= 20 * 1000 / 100, qPrintable(QStringLiteral("20 wrong proofs in %1 ms").arg(t.elapsed())));
     }
+
+    // By role: after 20 failures in a row on the role, from logins of their own
+    // (each below its own lock-out), every challenge for the role waits,
+    // whoever asks, until a good proof ends the run.
+    void aRoleGuessedFromManyLoginsMakesEveryChallengeWait()
+    {
+        auto good = [&] {
+            auto c = moduleSession(m_demo.user);
+            c->execSQL(kavro::session::roleStatement(m_demo.rolePassword));
+        };
+        good();   // the earlier tests' failures end here
+        for (int l = 0; l < 5; ++l) {
+            Session s = as(newLogin(QStringLiteral("muitos%1_").arg(l)));
+            for (int i = 0; i < 4; ++i) {
+                const auto c = sql(s.c, QStringLiteral("select nonce_servidor from kavro.papel_desafio('KAVRO_USER', $1)"),
+                                   {QByteArray(kNonce)});
+                QVERIFY2(c.ok, qPrintable(c.error));
+                QVERIFY(!accepted(sql(s.c, QStringLiteral("select kavro.papel_prova($1, 'AAAA')"), {c.rows.value(0).value(0)})));
+            }
+        }
+        Session s = as(newLogin(QStringLiteral("paciente_")));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(sql(s.c, QStringLiteral("select * from kavro.papel_desafio('KAVRO_USER', $1)"), {QByteArray(kNonce)}).ok);
+        QVERIFY2(t.elapsed() >= 500, qPrintable(QStringLiteral("the 21st challenge waited %1 ms").arg(t.elapsed())));
+        good();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerRole)
