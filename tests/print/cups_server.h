@@ -124,6 +124,8 @@ public:
         return QStringLiteral("the queues did not come up\n%1").arg(log());
     }
 
+    bool running() const { return process_.state() == QProcess::Running; }
+
     void stop()
     {
         if (process_.state() != QProcess::NotRunning) {

@@ -255,6 +255,10 @@ private slots:
     {
         delete m_form;
         m_form = nullptr;
+        // A test that failed while the service was stopped must not take the
+        // next ones down with it.
+        if (!m_cups.running())
+            restartService();
     }
 
     void printsThroughThePrintService_data()

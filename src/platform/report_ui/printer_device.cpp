@@ -98,12 +98,16 @@ int tell(QWidget* parent, kavro::ui::MessageRequest::Kind kind, const QString& t
 
 // Watches the print service while sheets are drawn: a service that went away
 // is found before the last sheet, not when the job is handed over. Asking it
-// a few times a second costs nothing next to drawing.
+// a few times a second costs nothing next to drawing; it is always asked
+// before the last sheet, however fast the others went.
 class ServiceWatch {
 public:
+    explicit ServiceWatch(int sheets) : sheets_(sheets) {}
+
     bool stillThere()
     {
-        if (lastCheck_.isValid() && lastCheck_.elapsed() < 100)
+        ++sheet_;
+        if (sheet_ < sheets_ && lastCheck_.isValid() && lastCheck_.elapsed() < 100)
             return true;
         lastCheck_.start();
         const PrintServiceState state = printServiceState();
@@ -114,6 +118,8 @@ public:
     QString lost() const { return lost_; }
 
 private:
+    int sheets_;
+    int sheet_ = 0;
     QElapsedTimer lastCheck_;
     QString lost_;
 };
@@ -254,14 +260,16 @@ bool writePrintPdf(const Document& document, const std::vector<int>& pages, cons
     const auto drawSheet = [&] {
         if (n == total)
             return false;
+        // Asked before the sheet is announced, so a stop is never shown as
+        // a sheet that was drawn.
+        if (beforeSheet && !beforeSheet()) {
+            stopped = true;
+            return false;
+        }
         if (progress) {
             progress->setPage(n + 1, total);
             if (progress->cancelled())
                 return false;
-        }
-        if (beforeSheet && !beforeSheet()) {
-            stopped = true;
-            return false;
         }
         if (n > 0)
             writer.newPage();
@@ -367,7 +375,7 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
         throw ReportError(QStringLiteral("Não foi possível preparar a impressão em '%1': %2")
                               .arg(queue, spool.errorString()));
     auto progress = dialogs.createProgress(static_cast<int>(pages.size()), parent);
-    ServiceWatch service;
+    ServiceWatch service(static_cast<int>(pages.size()));
     const bool drawn = writePrintPdf(document, pages, sheet, 1, true, printTime, spool, progress.get(), false,
                                      [&service] { return service.stillThere(); });
     progress.reset();
