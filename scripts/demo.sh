@@ -13,10 +13,11 @@ mkdir -p "$out"
 rm -f "$out/demo.db"
 "$build/src/tools/kavro-r213" demo-db "$out/demo.db"
 "$build/src/tools/kavro-r213" lists --db "$out/demo.db"
-# The demo report: company 1, invoiced 04/03/2026, destination CHINA, every order.
+# The demo report: company 1, invoiced 04/03/2026, destination CHINA, every order;
+# the same run writes it as a spreadsheet.
 pages=$("$build/src/tools/kavro-r213" export --db "$out/demo.db" --company 1 --date 04/03/2026 \
-          --destination 2 --pdf "$out/demo-report.pdf")
-echo "demo report: $out/demo-report.pdf ($pages pages)"
+          --destination 2 --pdf "$out/demo-report.pdf" --xlsx "$out/demo-report.xlsx")
+echo "demo report: $out/demo-report.pdf ($pages pages), spreadsheet: $out/demo-report.xlsx"
 # With a display, the report dialog opens on the demo database through the library's
 # export, as the suite's host opens it (modal: the script goes on when it is closed).
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
