@@ -19,7 +19,8 @@ function(kavro_library name)
 endfunction()
 
 # kavro_test(<name> SOURCES ... LIBS ... [ENV ...])
-# One Qt Test / GoogleTest binary registered with ctest; widgets run offscreen.
+# One Qt Test / GoogleTest binary registered with ctest; widgets run offscreen. A test
+# that runs external programs or reads PDFs links kavro::test_support (tests/support).
 function(kavro_test name)
   cmake_parse_arguments(K "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(test_${name} ${K_SOURCES})

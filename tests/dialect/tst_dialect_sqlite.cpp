@@ -621,8 +621,7 @@ void TestDialectSqlite::reportStatementsOnFixture()
 void TestDialectSqlite::reportStatementsOnSubstituteSchema()
 {
     QFile schema(QStringLiteral(KAVRO_SOURCE_DIR "/schema/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        QSKIP("no substitute schema in this tree");
+    QVERIFY2(schema.open(QIODevice::ReadOnly), qPrintable(schema.fileName() + QStringLiteral(" cannot be read")));
     Db db;
     db.script(QString::fromUtf8(schema.readAll()));
     db.session.user = QStringLiteral("ana");

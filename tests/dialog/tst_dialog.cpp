@@ -17,6 +17,7 @@
 #include "reports/pre_embarque/ex_rcontrole_pre_embarque_v2.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -106,9 +107,10 @@ protected:
 };
 
 // Runs action once, from the modal loop, as soon as a visible T is the modal
-// window; gives up after timeoutMs so that a test cannot hang.
+// window; gives up after timeoutMs so that a test cannot hang. The watcher it
+// returns is gone once it has acted or given up.
 template <class T>
-void onModal(QObject* context, std::function<void(T*)> action, int timeoutMs = 20000)
+QPointer<QTimer> onModal(QObject* context, std::function<void(T*)> action, int timeoutMs = 20000)
 {
     auto* timer = new QTimer(context);
     auto* elapsed = new QElapsedTimer;
@@ -124,6 +126,7 @@ void onModal(QObject* context, std::function<void(T*)> action, int timeoutMs = 2
             action(modal);
     });
     timer->start(10);
+    return timer;
 }
 
 } // namespace
@@ -302,7 +305,7 @@ private slots:
         clocks.server = clocks.local.addSecs(offsetSeconds);
         ShowCounter counter;
         QVariant companyOnShow;
-        onModal<TF_RControlePreEmbarqueV2>(
+        const QPointer<QTimer> watcher = onModal<TF_RControlePreEmbarqueV2>(
             this,
             [&](TF_RControlePreEmbarqueV2* f) {
                 companyOnShow = f->DBLookupComboBoxEmpresa->KeyValue();
@@ -310,7 +313,8 @@ private slots:
             },
             shown ? 20000 : 300);
         pre_embarque::Ex_F_RControlePreEmbarqueV2(0, 1);
-        QTest::qWait(shown ? 0 : 400); // let a wrongly shown dialog be seen
+        // A dialog wrongly shown is seen by the watcher before it gives up.
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.isNull(), 20000);
 
         QVERIFY(pre_embarque::F_RControlePreEmbarqueV2.isNull()); // freed either way
         QCOMPARE(clocks.serverReads, 1);
@@ -379,19 +383,17 @@ private slots:
         // A modal flag would wait for the user; 0x100 and 0x300 have a zero low
         // byte, so each call returns at once with a dialog left open. Before the
         // connection, the clock query's error stays inside the export.
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
         const QString block = "SERVER NAME=sqlite:" + m_db
                               + "\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY=1\r\n";
-        p.start(QStringLiteral(KAVRO_C_HOST),
-                {QStringLiteral(KAVRO_R213_SHIPPED), "report", "256", "sync", block, "report", "256", "report",
-                 "0x300", "exit", "unload"});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        const QStringList errors = QString::fromUtf8(p.readAllStandardError())
+        const testsupport::ProgramRun p = testsupport::runProgram(
+            QStringLiteral(KAVRO_C_HOST),
+            {QStringLiteral(KAVRO_R213_SHIPPED), "report", "256", "sync", block, "report", "256", "report", "0x300",
+             "exit", "unload"},
+            testsupport::RunOptions().withEnv(env).withTimeout(60000));
+        QVERIFY2(p.ok(), qPrintable(p.failure));
+        const QStringList errors = QString::fromUtf8(p.err)
                                        .split('\n', Qt::SkipEmptyParts)
                                        .filter(QStringLiteral("kavro_r213:"));
         QCOMPARE(errors.size(), 1);
@@ -599,7 +601,7 @@ private slots:
         auto* printDialog = new ui::ScriptedPrintDialog(false);
         m_form->PrintDialog1.reset(printDialog);
         bool previewOpened = false;
-        onModal<forms::TCF_Preview7>(
+        const QPointer<QTimer> watcher = onModal<forms::TCF_Preview7>(
             this,
             [&](forms::TCF_Preview7* w) {
                 previewOpened = true;
@@ -611,7 +613,7 @@ private slots:
             QTest::keyClick(target, Qt::Key_I, Qt::ControlModifier);
             QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
         }
-        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.isNull(), 20000); // a preview opened is seen before it gives up
         QVERIFY(!previewOpened);
         QCOMPARE(printDialog->calls, 0);
         QVERIFY(!m_form->Q_Relatorio.active()); // no action ran

@@ -1,13 +1,13 @@
 // What the module does when the files it depends on go wrong: a clear error, no
 // partial output, and a working next run once the file is repaired.
 #include "session/save_log.h"
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,23 +18,8 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs a shell line (for ulimit and trap) or the tool directly.
-Run runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(300000))
-        p.kill();
-    p.waitForFinished();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using testsupport::ProgramRun;
+using testsupport::runProgram;
 
 QStringList exportArgs(const QString& db, const QString& pdf)
 {
@@ -43,24 +28,13 @@ QStringList exportArgs(const QString& db, const QString& pdf)
             QStringLiteral("0"), QStringLiteral("--pdf"), pdf};
 }
 
-// The PDF's text without the print time, which differs from run to run.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression printTime(QStringLiteral(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"));
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(printTime, QStringLiteral("<time>"));
-}
-
 // A tool failure: exit code 1 and one line on stderr naming the command.
-void verifyClearError(const Run& r)
+void verifyClearError(const ProgramRun& r)
 {
-    QVERIFY2(r.exitCode == 1, qPrintable(r.err));
-    QVERIFY2(r.err.startsWith(QLatin1String("kavro-r213 export: ")), qPrintable(r.err));
-    QVERIFY2(r.err.count(QLatin1Char('\n')) == 1 && r.err.endsWith(QLatin1Char('\n')), qPrintable(r.err));
-    QVERIFY2(r.err.size() > 30, qPrintable(r.err));
+    QVERIFY2(r.exitCode == 1, qPrintable(r.failure));
+    QVERIFY2(r.err.startsWith("kavro-r213 export: "), r.err.constData());
+    QVERIFY2(r.err.count('\n') == 1 && r.err.endsWith('\n'), r.err.constData());
+    QVERIFY2(r.err.size() > 30, r.err.constData());
     QVERIFY(r.out.isEmpty());
 }
 
@@ -75,9 +49,9 @@ class TestFaults : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    Run tool(const QString& db, const QString& pdf) const
+    ProgramRun tool(const QString& db, const QString& pdf) const
     {
-        return runProcess(QStringLiteral(KAVRO_R213_TOOL), exportArgs(db, pdf));
+        return runProgram(QStringLiteral(KAVRO_R213_TOOL), exportArgs(db, pdf));
     }
 
 private slots:
@@ -92,9 +66,11 @@ private slots:
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
-        const Run r = tool(m_pristine, path(QStringLiteral("expected.pdf")));
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        m_expectedText = pdfText(path(QStringLiteral("expected.pdf")));
+        const ProgramRun r = tool(m_pristine, path(QStringLiteral("expected.pdf")));
+        QVERIFY2(r.ok(), qPrintable(r.failure));
+        const testsupport::Read<QString> expected = testsupport::reportText(path(QStringLiteral("expected.pdf")));
+        QVERIFY2(expected.ok(), qPrintable(expected.failure));
+        m_expectedText = expected.value;
         QVERIFY(m_expectedText.contains(QLatin1String("SANTA RITA")));
     }
 
@@ -116,7 +92,8 @@ private slots:
         QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
         const QString first = path(QStringLiteral("first.pdf"));
         QFile::remove(first);
-        QCOMPARE(tool(db, first).exitCode, 0);
+        const ProgramRun before = tool(db, first);
+        QVERIFY2(before.ok(), qPrintable(before.failure));
         QVERIFY(QFile::exists(first));
 
         sqlite3* holder = nullptr;
@@ -143,7 +120,7 @@ private slots:
         }
 
         const QString target = path(QStringLiteral("faulty.pdf"));
-        const Run broken = tool(db, target);
+        const ProgramRun broken = tool(db, target);
         if (holder) {
             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(holder);
@@ -157,9 +134,11 @@ private slots:
         QFile::remove(db);
         QVERIFY(QFile::copy(m_pristine, db));
         QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
-        const Run repaired = tool(db, target);
-        QVERIFY2(repaired.exitCode == 0, qPrintable(repaired.err));
-        QCOMPARE(pdfText(target), m_expectedText);
+        const ProgramRun repaired = tool(db, target);
+        QVERIFY2(repaired.ok(), qPrintable(repaired.failure));
+        const testsupport::Read<QString> again = testsupport::reportText(target);
+        QVERIFY2(again.ok(), qPrintable(again.failure));
+        QCOMPARE(again.value, m_expectedText);
         QFile::remove(target);
     }
 
@@ -175,7 +154,7 @@ private slots:
             a = QLatin1Char('\'') + a + QLatin1Char('\'');
         const QString line = QStringLiteral("trap '' XFSZ; ulimit -f 16; exec '%1' %2")
                                  .arg(QStringLiteral(KAVRO_R213_TOOL), args.join(QLatin1Char(' ')));
-        const Run r = runProcess(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), line});
+        const ProgramRun r = runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), line});
         verifyClearError(r);
         QVERIFY2(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(),
                  qPrintable(QDir(out).entryList(QDir::Files | QDir::Hidden).join(' ')));

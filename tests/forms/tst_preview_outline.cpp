@@ -8,12 +8,11 @@
 #include "platform/report/memory_pipeline.h"
 #include "platform/report/report.h"
 #include "platform/report_ui/report_viewer.h"
+#include "support/pdf_tools.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -287,13 +286,10 @@ void TestPreviewOutline::saveWritesTheShownPagesAsPdf()
     const QString path = dir.filePath(QStringLiteral("cópia.pdf"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cópia.pdf")});
     QVERIFY(w->L_Status->text().contains(QStringLiteral("cópia.pdf")));
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext not installed");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    QCOMPARE(pages.size(), 5); // four pages, then the end
+    const testsupport::Read<QString> text = testsupport::pdfText(path, testsupport::PdfTextMode::Reading);
+    QVERIFY2(text.ok(), qPrintable(text.failure));
+    const QStringList pages = testsupport::pdfPages(text.value);
+    QCOMPARE(pages.size(), 4);
     QVERIFY(pages[2].contains(QStringLiteral("Linha 2.2")) && pages[2].contains(QStringLiteral("G02")));
 }
 

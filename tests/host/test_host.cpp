@@ -1,10 +1,10 @@
 // The library driven through its four C exports by the plain C host, on the demo
 // database; the test build of the library adds probes for the session's state.
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,7 +29,6 @@ class TestHost : public QObject {
     Run host(const QStringList& commands, const QString& rolePassword = kRolePassword,
              const QString& library = QStringLiteral(KAVRO_R213_PROBE))
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No display and no platform chosen: the module must fall back to offscreen.
         env.remove(QStringLiteral("DISPLAY"));
@@ -38,12 +37,9 @@ class TestHost : public QObject {
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), rolePassword);
         env.insert(QStringLiteral("KAVRO_SETTINGS"), m_dir.filePath(QStringLiteral("none.ini")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KAVRO_C_HOST), QStringList{library} + commands);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
-                p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
+        const testsupport::ProgramRun r = testsupport::runProgram(QStringLiteral(KAVRO_C_HOST), QStringList{library} + commands,
+                                                                  testsupport::RunOptions().withEnv(env).withTimeout(60000));
+        return {QString::fromUtf8(r.out), QString::fromUtf8(r.err), r.exitCode};
     }
 
     QString block(const QString& company, const QString& eol = QStringLiteral("\r\n")) const
@@ -202,12 +198,11 @@ private slots:
                            QStringLiteral(KAVRO_R213_SHIPPED));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.out, QString("probe: not available\n"));
-        QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", QStringLiteral(KAVRO_R213_SHIPPED)});
-        if (!nm.waitForFinished(30000) || nm.exitCode() != 0)
-            QSKIP("nm is not available");
+        const testsupport::ProgramOutput nm =
+            testsupport::programOutput("nm", {"-D", "--defined-only", QStringLiteral(KAVRO_R213_SHIPPED)});
+        QVERIFY2(nm.ok(), qPrintable(nm.failure));
         QStringList functions;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n')) {
+        for (const QString& line : QString::fromUtf8(nm.out).split('\n')) {
             const QStringList f = line.split(' ', Qt::SkipEmptyParts);
             if (f.size() == 3 && f[1] == "T")
                 functions << f[2];

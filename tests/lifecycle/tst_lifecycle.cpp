@@ -1,10 +1,10 @@
 // Load, connect, open the report, LibExit, unload: a hundred times in one process
 // through the plain C host.
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,7 +53,6 @@ private slots:
             commands << QStringLiteral("exit") << QStringLiteral("unload");
         }
 
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -69,13 +68,11 @@ private slots:
         if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
             env.insert(QStringLiteral("LSAN_OPTIONS"),
                        QStringLiteral("suppressions=%1").arg(QStringLiteral(KAVRO_LSAN_SUPPRESSIONS)));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KAVRO_C_HOST), QStringList{QStringLiteral(KAVRO_R213_SHIPPED)} + commands);
-        QVERIFY(p.waitForFinished(580000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(err.isEmpty(), qPrintable(err.left(20000)));
-        QCOMPARE(p.exitCode(), 0);
+        const testsupport::ProgramRun r = testsupport::runProgram(
+            QStringLiteral(KAVRO_C_HOST), QStringList{QStringLiteral(KAVRO_R213_SHIPPED)} + commands,
+            testsupport::RunOptions().withEnv(env).withTimeout(580000));
+        QVERIFY2(r.err.isEmpty(), r.err.left(20000).constData());
+        QVERIFY2(r.ok(), qPrintable(r.failure.left(2000)));
     }
 };
 

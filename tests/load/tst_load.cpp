@@ -1,10 +1,11 @@
 // Eight processes export reports of different filters from one database file at the
 // same time: all succeed, none sees a lock, and each PDF reads as the same export
 // run alone.
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,17 +40,6 @@ QStringList exportArgs(const QString& db, const Filter& f, const QString& pdf)
             QStringLiteral("--destination"), QString::fromLatin1(f.destination), QStringLiteral("--pdf"), pdf};
 }
 
-// The PDF's text without the print time, which differs from run to run.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression printTime(QStringLiteral(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"));
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(printTime, QStringLiteral("<time>"));
-}
-
 } // namespace
 
 class TestLoad : public QObject {
@@ -77,11 +67,12 @@ private slots:
         std::vector<QString> solo;
         for (std::size_t i = 0; i < kFilters.size(); ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("solo-%1.pdf").arg(i));
-            QProcess p;
-            p.start(QStringLiteral(KAVRO_R213_TOOL), exportArgs(m_db, kFilters[i], pdf));
-            QVERIFY(p.waitForFinished(300000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            solo.push_back(pdfText(pdf));
+            const testsupport::ProgramRun run =
+                testsupport::runProgram(QStringLiteral(KAVRO_R213_TOOL), exportArgs(m_db, kFilters[i], pdf));
+            QVERIFY2(run.ok(), qPrintable(run.failure));
+            const testsupport::Read<QString> text = testsupport::reportText(pdf);
+            QVERIFY2(text.ok(), qPrintable(text.failure));
+            solo.push_back(text.value);
             QVERIFY2(solo.back().contains(QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE")), qPrintable(solo.back()));
         }
 
@@ -97,7 +88,9 @@ private slots:
             const QByteArray err = p.readAllStandardError();
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, err.constData());
             QVERIFY2(err.isEmpty(), err.constData());
-            QCOMPARE(pdfText(m_dir.filePath(QStringLiteral("load-%1.pdf").arg(i))), solo[i]);
+            const testsupport::Read<QString> text = testsupport::reportText(m_dir.filePath(QStringLiteral("load-%1.pdf").arg(i)));
+            QVERIFY2(text.ok(), qPrintable(text.failure));
+            QCOMPARE(text.value, solo[i]);
         }
     }
 };

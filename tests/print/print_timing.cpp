@@ -117,7 +117,10 @@ int main(int argc, char** argv)
                 pre_embarque::PreEmbarqueReport r(d.Q_Relatorio, d.Q_Registros);
                 auto doc = r.run();
                 pages = doc->pageCount();
-                report::writePdf(*doc, dir.filePath(QStringLiteral("export.pdf")));
+                if (!report::writePdf(*doc, dir.filePath(QStringLiteral("export.pdf")))) {
+                    std::fprintf(stderr, "the export's PDF was not written\n");
+                    return 1;
+                }
             }
             exportTime.keepBest(double(wall.elapsed()), cpuMs() - cpu);
 
@@ -125,7 +128,11 @@ int main(int argc, char** argv)
             auto* form = forms::CreateForm<pre_embarque::TF_RControlePreEmbarqueV2>(
                 ui::applicationWindow(), session::Global_Library->DBXConnection);
             form->show();
-            QTest::qWaitForWindowExposed(form);
+            if (!QTest::qWaitForWindowExposed(form)) {
+                delete form;
+                std::fprintf(stderr, "the report dialog was never shown\n");
+                return 1;
+            }
             form->cxDateEditData->SetDate(tools::DemoFilter::date());
             form->DBLookupComboBox1->SetKeyValue(tools::DemoFilter::destination);
             form->PrintDialog1.reset(new QueueDialog);

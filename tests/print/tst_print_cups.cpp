@@ -21,6 +21,7 @@
 #include "reports/pre_embarque/pre_embarque_report.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/pdf_tools.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
@@ -46,29 +47,18 @@ namespace {
 
 const QString kRolePassword = QStringLiteral("Impressao-R213!");
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The text of each page of a PDF as the letters it holds, in sorted order
 // (how pdftotext splits words and lines depends on the scale of the page),
 // the print date and time masked. Text off the paper is not read.
-QList<QString> pageLetters(const QString& pdf)
+testsupport::Read<QList<QString>> pageLetters(const QString& pdf)
 {
-    static const QRegularExpression dateTime(QStringLiteral(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"));
-    QList<QString> pages;
-    QStringList texts = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
-    if (!texts.isEmpty() && texts.last().trimmed().isEmpty())
-        texts.removeLast();
-    for (QString text : texts) {
-        text.replace(dateTime, QStringLiteral("<emissão>"));
-        text.remove(QRegularExpression(QStringLiteral("\\s+")));
-        std::sort(text.begin(), text.end());
-        pages.append(text);
+    const testsupport::Read<QString> text = testsupport::reportText(pdf);
+    testsupport::Read<QList<QString>> pages{{}, text.failure};
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (QString page : testsupport::pdfPages(text.value)) {
+        page.remove(space);
+        std::sort(page.begin(), page.end());
+        pages.value.append(page);
     }
     return pages;
 }
@@ -78,17 +68,20 @@ struct Sheet {
     int rotation = 0;
 };
 
-QList<Sheet> sheets(const QString& pdf)
+testsupport::Read<QList<Sheet>> sheets(const QString& pdf)
 {
     static const QRegularExpression size(QStringLiteral(R"(^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts)"));
     static const QRegularExpression rot(QStringLiteral(R"(^Page\s+(\d+) rot:\s+(\d+))"));
-    QList<Sheet> out;
-    for (const QString& line : run(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "9999", pdf}).split('\n')) {
+    const testsupport::Read<QString> info = testsupport::pdfInfo(pdf, {"-f", "1", "-l", "9999"});
+    testsupport::Read<QList<Sheet>> out{{}, info.failure};
+    for (const QString& line : info.value.split('\n')) {
         if (const auto m = size.match(line); m.hasMatch())
-            out.append({QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()), 0});
-        else if (const auto r = rot.match(line); r.hasMatch() && !out.isEmpty())
-            out.last().rotation = r.captured(2).toInt();
+            out.value.append({QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()), 0});
+        else if (const auto r = rot.match(line); r.hasMatch() && !out.value.isEmpty())
+            out.value.last().rotation = r.captured(2).toInt();
     }
+    if (out.ok() && out.value.isEmpty())
+        out.failure = QStringLiteral("pdfinfo names no page size in %1").arg(pdf);
     return out;
 }
 
@@ -226,11 +219,13 @@ private slots:
             d.run({double(tools::DemoFilter::company), tools::DemoFilter::date(), double(tools::DemoFilter::destination), 0});
             pre_embarque::PreEmbarqueReport r(d.Q_Relatorio, d.Q_Registros);
             m_export = m_dir.filePath(QStringLiteral("export.pdf"));
-            report::writePdf(*r.run(), m_export);
+            QVERIFY(report::writePdf(*r.run(), m_export));
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
-        m_exportLetters = pageLetters(m_export);
+        const testsupport::Read<QList<QString>> letters = pageLetters(m_export);
+        QVERIFY2(letters.ok(), qPrintable(letters.failure));
+        m_exportLetters = letters.value;
         QCOMPARE(m_exportLetters.size(), 13);
         m_boxes = new ui::RecordingMessageBoxes;
     }
@@ -327,12 +322,16 @@ private slots:
         // on the chosen paper (text outside the paper would not be read back).
         const QString submitted = m_cups.submittedFile(job);
         const QSizeF sheetPt = landscape ? paperPt.transposed() : paperPt;
-        const QList<Sheet> submittedSheets = sheets(submitted);
+        const testsupport::Read<QList<Sheet>> submittedRead = sheets(submitted);
+        QVERIFY2(submittedRead.ok(), qPrintable(submittedRead.failure));
+        const QList<Sheet>& submittedSheets = submittedRead.value;
         QCOMPARE(submittedSheets.size(), pages.size());
         for (const Sheet& s : submittedSheets)
             QVERIFY2(std::abs(s.sizePt.width() - sheetPt.width()) < 1.5 && std::abs(s.sizePt.height() - sheetPt.height()) < 1.5,
                      qPrintable(QStringLiteral("%1 x %2 pt").arg(s.sizePt.width()).arg(s.sizePt.height())));
-        const QList<QString> letters = pageLetters(submitted);
+        const testsupport::Read<QList<QString>> lettersRead = pageLetters(submitted);
+        QVERIFY2(lettersRead.ok(), qPrintable(lettersRead.failure));
+        const QList<QString>& letters = lettersRead.value;
         QCOMPARE(letters.size(), pages.size());
         for (int i = 0; i < letters.size(); ++i) {
             QVERIFY2(letters[i] == m_exportLetters[pages[i] - 1],
@@ -345,7 +344,9 @@ private slots:
         // What the queue printed: every copy, on its paper.
         const QString output = m_cups.waitForOutput(job);
         QVERIFY2(!output.isEmpty(), qPrintable(m_cups.log()));
-        const QList<Sheet> printed = sheets(output);
+        const testsupport::Read<QList<Sheet>> printedRead = sheets(output);
+        QVERIFY2(printedRead.ok(), qPrintable(printedRead.failure));
+        const QList<Sheet>& printed = printedRead.value;
         QCOMPARE(printed.size(), pages.size() * copies);
         for (const Sheet& s : printed)
             QVERIFY2(std::abs(s.sizePt.width() - paperPt.width()) < 1.5 && std::abs(s.sizePt.height() - paperPt.height()) < 1.5,
@@ -379,7 +380,9 @@ private slots:
         QVERIFY(!m_form->BotaoClicado());
         const int job = print(new QueueDialog);
         QVERIFY(job > 0);
-        QCOMPARE(sheets(m_cups.submittedFile(job)).size(), 13);
+        const testsupport::Read<QList<Sheet>> whole = sheets(m_cups.submittedFile(job));
+        QVERIFY2(whole.ok(), qPrintable(whole.failure));
+        QCOMPARE(whole.value.size(), 13);
     }
 
     void jobAndPdfCarryTheReportsName()

@@ -5,12 +5,11 @@
 // without shipments prints a page that says so, naming the destination and
 // the user.
 
-#include "pdf_words.h"
-
 #include "platform/data/connection.h"
 #include "platform/report/document.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
+#include "support/pdf_words.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QElapsedTimer>
@@ -29,7 +28,7 @@
 using kavro::pre_embarque::Filtro;
 using kavro::pre_embarque::PreEmbarqueData;
 using kavro::pre_embarque::PreEmbarqueReport;
-using namespace r213test;
+using namespace testsupport;
 
 namespace {
 
@@ -262,8 +261,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
         const auto design = kavro::pre_embarque::loadPreEmbarqueDesign();
         QVERIFY(!design->groups.empty());
         for (const auto& e : design->groups.front().header.elements)
@@ -362,7 +359,7 @@ private slots:
                         exported.push_back(e);
                     }
                 }
-                PdfText pdf;
+                PdfWords pdf;
                 const QString error = readPdf(pdfPath, &pdf);
                 QVERIFY2(error.isEmpty(), qPrintable(error));
                 std::vector<std::vector<PdfWord>> byPage(pdf.pages.size());

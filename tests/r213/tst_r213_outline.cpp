@@ -9,13 +9,12 @@
 #include "platform/report/text_search.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +24,7 @@
 using kavro::pre_embarque::Filtro;
 using kavro::pre_embarque::PreEmbarqueData;
 using kavro::pre_embarque::PreEmbarqueReport;
+using namespace testsupport;
 
 namespace {
 
@@ -43,25 +43,6 @@ struct FakeSaveDialog : kavro::forms::SavePdfDialogProvider {
     QString answer;
     QString askFileName(QWidget*, const QString&) override { return answer; }
 };
-
-// The pages' text as pdftotext reads it, the print time masked.
-QString pdfTextMasked(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(120000);
-    static const QRegularExpression printTime(QStringLiteral("\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"));
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(printTime, QStringLiteral("<emissão>"));
-}
-
-QByteArray runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KAVRO_R213_TOOL), args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        qFatal("kavro-r213 %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 } // namespace
 
@@ -82,11 +63,16 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         const QString db = dir_.filePath(QStringLiteral("scale2.db"));
-        runTool({QStringLiteral("demo-db"), db, QStringLiteral("--scale"), QStringLiteral("2")});
+        const ProgramRun made = runProgram(QStringLiteral(KAVRO_R213_TOOL),
+                                           {QStringLiteral("demo-db"), db, QStringLiteral("--scale"), QStringLiteral("2")});
+        QVERIFY2(made.ok(), qPrintable(made.failure));
         pdfPath_ = dir_.filePath(QStringLiteral("export.pdf"));
-        runTool({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--company"), QStringLiteral("1"),
-                 QStringLiteral("--date"), QStringLiteral("04/03/2026"), QStringLiteral("--destination"),
-                 QStringLiteral("2"), QStringLiteral("--pdf"), pdfPath_});
+        const ProgramRun exported = runProgram(
+            QStringLiteral(KAVRO_R213_TOOL),
+            {QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--company"), QStringLiteral("1"),
+             QStringLiteral("--date"), QStringLiteral("04/03/2026"), QStringLiteral("--destination"), QStringLiteral("2"),
+             QStringLiteral("--pdf"), pdfPath_});
+        QVERIFY2(exported.ok(), qPrintable(exported.failure));
 
         connection_ = std::make_unique<kavro::data::Connection>();
         connection_->params().setValue(QStringLiteral("Database"), db);
@@ -133,14 +119,10 @@ private slots:
     // The export command's PDF carries the same outline as bookmarks.
     void exportedPdfBookmarksEqualTheOutline()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
-            QSKIP("qpdf not installed");
-        QProcess p;
-        p.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdfPath_});
-        QVERIFY(p.waitForFinished(120000));
+        const Read<QJsonObject> json = qpdfJson(pdfPath_, QStringLiteral("outlines"));
+        QVERIFY2(json.ok(), qPrintable(json.failure));
         QList<Node> bookmarks;
-        for (const QJsonValue& v :
-             QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray()) {
+        for (const QJsonValue& v : json.value.value(QStringLiteral("outlines")).toArray()) {
             const QJsonObject o = v.toObject();
             QVERIFY(o.value(QStringLiteral("kids")).toArray().isEmpty());
             bookmarks.append({o.value(QStringLiteral("title")).toString(),
@@ -156,14 +138,9 @@ private slots:
     // pdftotext reads the exported PDF, holds them.
     void searchFindsThePagesPdftotextShows()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext not installed");
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdfPath_, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(120000));
-        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (pages.size() == doc_->pageCount() + 1 && pages.last().trimmed().isEmpty())
-            pages.removeLast();
+        const Read<QString> text = pdfText(pdfPath_, PdfTextMode::Reading);
+        QVERIFY2(text.ok(), qPrintable(text.failure));
+        const QStringList pages = pdfPages(text.value);
         QCOMPARE(pages.size(), doc_->pageCount());
 
         // Codes from one page in the middle: a lot's code ("1234-260209") and a
@@ -189,8 +166,6 @@ private slots:
     // late one; saving writes the text the export command writes.
     void previewIndexAndSaveMatchTheExport()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext not installed");
         auto dialog = std::make_shared<FakeSaveDialog>();
         dialog->answer = dir_.filePath(QStringLiteral("preview.pdf"));
         kavro::forms::TCF_Preview7 w;
@@ -216,9 +191,12 @@ private slots:
         QVERIFY(w.ppViewer1->document()->pageTexts(entry.page).contains(groups_[late].second));
 
         w.B_SalvaPDF->Click();
-        const QString saved = pdfTextMasked(dialog->answer);
-        QVERIFY(saved.size() > 10000);
-        QCOMPARE(saved, pdfTextMasked(pdfPath_));
+        const Read<QString> saved = reportText(dialog->answer);
+        QVERIFY2(saved.ok(), qPrintable(saved.failure));
+        QVERIFY(saved.value.size() > 10000);
+        const Read<QString> exported = reportText(pdfPath_);
+        QVERIFY2(exported.ok(), qPrintable(exported.failure));
+        QCOMPARE(saved.value, exported.value);
         w.close();
     }
 };

@@ -2,17 +2,18 @@
 // handlers, layout, PDF read back with pdftotext, pages painted to images.
 
 #include "fixture_db.h"
-#include "pdf_words.h"
 
 #include "platform/data/connection.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_device.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "reports/pre_embarque/pre_embarque_report.h"
+#include "support/pdf_tools.h"
+#include "support/pdf_words.h"
+#include "support/run_program.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +25,11 @@ using kavro::pre_embarque::Filtro;
 using kavro::pre_embarque::PreEmbarqueData;
 using kavro::pre_embarque::PreEmbarqueReport;
 using namespace r213test;
+using namespace testsupport;
+
+#ifndef KAVRO_R213_TOOL
+#error "the export tests run kavro-r213; it is built with the tests"
+#endif
 
 namespace {
 
@@ -67,7 +73,7 @@ enum class Anchor { Left, Right, Centre };
 // (band-relative left/top/width/height, band top on the paper): horizontally
 // by the element's alignment, vertically by its top or, for vertically
 // centred elements, its middle.
-void checkPlaced(const PdfText& pdf, int page, const QString& phrase, double bandTop, double left, double top,
+void checkPlaced(const PdfWords& pdf, int page, const QString& phrase, double bandTop, double left, double top,
                  double width, double height, Anchor anchor, bool vcentre, double rightInset = 0)
 {
     PdfWord w;
@@ -153,17 +159,12 @@ private:
         r.document = rep.run();
     }
 
-    // The run written to PDF and read back; skips when pdftotext is absent.
-    bool readBack(const ReportRun& r, const QString& name, PdfText* pdf)
+    // The run written to PDF and read back; empty, or why it could not be read.
+    QString readBack(const ReportRun& r, const QString& name, PdfWords* pdf)
     {
         const QString path = dir_.filePath(name);
         kavro::report::writePdf(*r.document, path);
-        if (!havePdfToText())
-            return false;
-        const QString error = readPdf(path, pdf);
-        if (!error.isEmpty())
-            qWarning("%s", qPrintable(error));
-        return error.isEmpty();
+        return readPdf(path, pdf);
     }
 
 private slots:
@@ -186,9 +187,9 @@ private slots:
     {
         ReportRun r;
         run(kLongDate, r);
-        PdfText pdf;
-        if (!readBack(r, QStringLiteral("long.pdf"), &pdf))
-            QSKIP("pdftotext is not installed");
+        PdfWords pdf;
+        const QString unread = readBack(r, QStringLiteral("long.pdf"), &pdf);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
         const int pages = r.document->pageCount();
         QCOMPARE(int(pdf.pages.size()), pages);
         QVERIFY2(pages >= 4, "the fixture's lists are meant to run over several pages");
@@ -452,9 +453,6 @@ private slots:
     // the page count; bad input is one line on stderr and a failing exit.
     void exportCommand_writesPdfAndPrintsPageCount()
     {
-#ifndef KAVRO_R213_TOOL
-        QSKIP("the command-line tool is not part of this build");
-#else
         struct Case {
             QStringList args;
             int exitCode;
@@ -480,16 +478,13 @@ private slots:
         };
         for (const Case& c : cases) {
             QFile::remove(pdf);
-            QProcess tool;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool picks its own platform
             env.remove(QStringLiteral("DISPLAY"));
-            tool.setProcessEnvironment(env);
-            tool.start(QStringLiteral(KAVRO_R213_TOOL), c.args);
-            QVERIFY(tool.waitForFinished(120000));
-            const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-            const QString err = QString::fromUtf8(tool.readAllStandardError());
-            QVERIFY2(tool.exitCode() == c.exitCode, qPrintable(c.args.join(u' ') + QStringLiteral(": ") + err));
+            const ProgramRun tool = runProgram(QStringLiteral(KAVRO_R213_TOOL), c.args, RunOptions().withEnv(env).withTimeout(120000));
+            const QString out = QString::fromUtf8(tool.out);
+            const QString err = QString::fromUtf8(tool.err);
+            QVERIFY2(tool.exitCode == c.exitCode, qPrintable(c.args.join(u' ') + QStringLiteral(": ") + tool.failure));
             if (c.exitCode == 0) {
                 QCOMPARE(out, c.out);
                 QVERIFY(QFileInfo(pdf).size() > 1000);
@@ -498,7 +493,6 @@ private slots:
                 QVERIFY(!QFile::exists(pdf));
             }
         }
-#endif
     }
 
     // A carton printed at exactly 12:00:00 (a whole Julian day, kept as an
@@ -506,11 +500,6 @@ private slots:
     // its neighbours, in the PDF of kavro-r213 export.
     void exportCommand_noonCartonPrintsItsDate()
     {
-#ifndef KAVRO_R213_TOOL
-        QSKIP("the command-line tool is not part of this build");
-#else
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
         const QString noonDb = dir_.filePath(QStringLiteral("noon.db"));
         QFile::remove(noonDb);
         QVERIFY(QFile::copy(dbPath_, noonDb));
@@ -521,34 +510,36 @@ private slots:
             c.execSQL(QStringLiteral("update kavro_pcp.lote_entrada set data_impressa = julianday('2026-03-03 12:00:00') "
                                      "where id_lote_entrada in (1, 90)"));
         }
-        // Production-date cells of the export of a database, in page order.
-        const auto productionDates = [this](const QString& db, QString* text) {
+        // Production-date cells of the export of a database, in page order; or
+        // why there are none to read.
+        const auto productionDates = [this](const QString& db, QString* text) -> Read<QStringList> {
             const QString pdf = dir_.filePath(QStringLiteral("dates.pdf"));
-            QProcess tool;
-            tool.start(QStringLiteral(KAVRO_R213_TOOL),
+            const ProgramRun tool = runProgram(QStringLiteral(KAVRO_R213_TOOL),
                        {QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--company"),
                         QStringLiteral("1"), QStringLiteral("--destination"), QStringLiteral("2"), QStringLiteral("--user"),
                         QStringLiteral("TESTER"), QStringLiteral("--date"), QStringLiteral("04/03/2026"),
-                        QStringLiteral("--pdf"), pdf});
-            if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
-                return QStringList{QStringLiteral("export failed: ") + QString::fromUtf8(tool.readAllStandardError())};
-            QProcess toText;
-            toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-            toText.waitForFinished(60000);
-            *text = QString::fromUtf8(toText.readAllStandardOutput());
+                        QStringLiteral("--pdf"), pdf}, RunOptions().withTimeout(120000));
+            if (!tool.ok())
+                return {{}, tool.failure};
+            const Read<QString> read = pdfText(pdf);
+            if (!read.ok())
+                return {{}, read.failure};
+            *text = read.value;
             QStringList dates;
             static const QRegularExpression dd(QStringLiteral("(?<![\\d/])\\d\\d/\\d\\d/\\d\\d(?![\\d/])"));
             for (auto it = dd.globalMatch(*text); it.hasNext();)
                 dates << it.next().captured();
-            return dates;
+            return {dates, {}};
         };
         QString plainText, noonText;
-        const QStringList plain = productionDates(dbPath_, &plainText);
-        const QStringList noon = productionDates(noonDb, &noonText);
-        QVERIFY2(plain.size() >= 5 && plain.count(QStringLiteral("03/03/26")) == plain.size(), qPrintable(plain.join(u' ')));
-        QCOMPARE(noon, plain);
+        const Read<QStringList> plain = productionDates(dbPath_, &plainText);
+        QVERIFY2(plain.ok(), qPrintable(plain.failure));
+        const Read<QStringList> noon = productionDates(noonDb, &noonText);
+        QVERIFY2(noon.ok(), qPrintable(noon.failure));
+        QVERIFY2(plain.value.size() >= 5 && plain.value.count(QStringLiteral("03/03/26")) == plain.value.size(),
+                 qPrintable(plain.value.join(u' ')));
+        QCOMPARE(noon.value, plain.value);
         QVERIFY(!noonText.contains(QStringLiteral("2461103")));
-#endif
     }
 };
 

@@ -6,16 +6,14 @@
 #include "platform/report/pdf_device.h"
 #include "platform/report/report_error.h"
 #include "platform/report/text_search.h"
+#include "support/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,29 +43,19 @@ QList<Node> nodesOf(const Document& doc)
 }
 
 // The bookmarks of a PDF as qpdf reads them, flattened in document order.
-QList<Node> pdfBookmarks(const QString& path, QString* error)
+testsupport::Read<QList<Node>> pdfBookmarks(const QString& path)
 {
-    QProcess p;
-    p.start("qpdf", {"--json", "--json-key=outlines", path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    QList<Node> out;
+    const testsupport::Read<QJsonObject> json = testsupport::qpdfJson(path, "outlines");
+    testsupport::Read<QList<Node>> out{{}, json.failure};
     std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& items, int level) {
         for (const QJsonValue& v : items) {
             const QJsonObject o = v.toObject();
-            out.append({o.value("title").toString(), o.value("destpageposfrom1").toInt() - 1, level});
+            out.value.append({o.value("title").toString(), o.value("destpageposfrom1").toInt() - 1, level});
             walk(o.value("kids").toArray(), level + 1);
         }
     };
-    walk(QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("outlines").toArray(), 0);
+    walk(json.value.value("outlines").toArray(), 0);
     return out;
-}
-
-bool haveQpdf()
-{
-    return !QStandardPaths::findExecutable("qpdf").isEmpty();
 }
 
 void outlineGroupsAndLists(Bench& b)
@@ -164,37 +152,34 @@ void OutlineSearchTest::outlineTextsAndErrors()
 
 void OutlineSearchTest::pdfBookmarksEqualTheOutline()
 {
-    if (!haveQpdf())
-        QSKIP("qpdf not installed");
     QTemporaryDir dir;
     Bench b({{"Açúcar", 1}, {"B", 2}, {"Carne “fresca” €", 1}}, 9);
     outlineGroupsAndLists(b);
     auto doc = b.report->run();
     const QString path = dir.filePath("marcadores.pdf");
     QVERIFY(writePdf(*doc, path));
-    QString error;
-    QCOMPARE(pdfBookmarks(path, &error), nodesOf(*doc));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const testsupport::Read<QList<Node>> bookmarks = pdfBookmarks(path);
+    QVERIFY2(bookmarks.ok(), qPrintable(bookmarks.failure));
+    QCOMPARE(bookmarks.value, nodesOf(*doc));
     // The bookmarks follow the pages as an incremental update: the file's
     // cross-reference chain must hold together.
-    QProcess check;
-    check.start("qpdf", {"--check", path});
-    QVERIFY(check.waitForFinished(30000));
-    QVERIFY2(check.exitCode() == 0, qPrintable(QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError())));
+    const QString broken = testsupport::qpdfCheck(path);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"marcadores.pdf"});
 
     // The pages are the same pages: text and page count unchanged.
-    QProcess text;
-    text.start("pdftotext", {path, "-"});
-    QVERIFY(text.waitForFinished(30000));
-    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    const testsupport::Read<QString> text = testsupport::pdfText(path, testsupport::PdfTextMode::Reading);
+    QVERIFY2(text.ok(), qPrintable(text.failure));
+    const QString& words = text.value;
     QVERIFY2(words.contains(QStringLiteral("Página %1 de %1").arg(doc->pageCount())) && words.contains("Carne “fresca” €"), qPrintable(words));
 
     // Without outline nodes the PDF carries no bookmarks.
     Bench plain({{"A", 1}}, 1);
     const QString plainPath = dir.filePath("simples.pdf");
     writePdf(*plain.report->run(), plainPath);
-    QVERIFY(pdfBookmarks(plainPath, &error).isEmpty());
+    const testsupport::Read<QList<Node>> none = pdfBookmarks(plainPath);
+    QVERIFY2(none.ok(), qPrintable(none.failure));
+    QVERIFY(none.value.isEmpty());
 }
 
 void OutlineSearchTest::stoppedPdfLeavesNoFile()

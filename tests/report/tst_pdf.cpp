@@ -2,45 +2,15 @@
 
 #include "platform/report/pdf_device.h"
 #include "platform/report/report_error.h"
+#include "support/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kavro::report;
 using fixtures::Bench;
-
-namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start("pdfinfo", {path});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-bool havePoppler()
-{
-    return !QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
-} // namespace
 
 // The PDF writer: what export and "Salva PDF" write.
 class PdfTest : public QObject {
@@ -61,18 +31,19 @@ void PdfTest::pdfHoldsEveryPageWithEmbeddedFonts()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(5), QByteArray("%PDF-"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"relatório.pdf"}); // no temporary left
-    if (!havePoppler())
-        QSKIP("poppler-utils not installed");
-    QCOMPARE(pdfPages(path), 2);
-    const QString text = pdfText(path);
+    const testsupport::Read<int> pages = testsupport::pdfPageCount(path);
+    QVERIFY2(pages.ok(), qPrintable(pages.failure));
+    QCOMPARE(pages.value, 2);
+    const testsupport::Read<QString> read = testsupport::pdfText(path);
+    QVERIFY2(read.ok(), qPrintable(read.failure));
+    const QString& text = read.value;
     QVERIFY2(text.contains("CABEÇALHO"), qPrintable(text));
     QVERIFY(text.contains("Açúcar"));
     QVERIFY(text.contains("Página 2 de 2"));
     QVERIFY(text.contains("12.345,678"));
-    QProcess fonts;
-    fonts.start("pdffonts", {path});
-    fonts.waitForFinished(30000);
-    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    const testsupport::Read<QString> fonts = testsupport::pdfFonts(path);
+    QVERIFY2(fonts.ok(), qPrintable(fonts.failure));
+    const QString& list = fonts.value;
     QVERIFY2(list.contains("LiberationSans"), qPrintable(list));
     for (const QString& line : list.split('\n').mid(2))
         if (!line.trimmed().isEmpty())

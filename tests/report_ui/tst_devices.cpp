@@ -3,13 +3,12 @@
 #include "platform/report/report_error.h"
 #include "platform/report_ui/printer_device.h"
 #include "platform/report_ui/report_viewer.h"
+#include "support/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -57,40 +56,16 @@ public:
     }
 };
 
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start("pdfinfo", {path});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-bool havePoppler()
-{
-    return !QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
 // The page numbers ("Página N de M") of a PDF's pages, in paper order.
-QList<int> printedPageNumbers(const QString& path)
+testsupport::Read<QList<int>> printedPageNumbers(const QString& path)
 {
-    QList<int> numbers;
+    const testsupport::Read<QString> text = testsupport::pdfText(path);
+    testsupport::Read<QList<int>> numbers{{}, text.failure};
     static const QRegularExpression pageNo("Página (\\d+) de \\d+");
-    for (const QString& page : pdfText(path).split('\f')) {
+    for (const QString& page : testsupport::pdfPages(text.value)) {
         const auto m = pageNo.match(page);
         if (m.hasMatch())
-            numbers << m.captured(1).toInt();
+            numbers.value << m.captured(1).toInt();
     }
     return numbers;
 }
@@ -156,10 +131,12 @@ void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
     QCOMPARE(dialogs->dialogPageCount, 3);
     QCOMPARE(dialogs->pagesReported, 3);
     QVERIFY(QFile::exists(dialogs->outputFile));
-    if (havePoppler()) {
-        QCOMPARE(pdfPages(dialogs->outputFile), 3);
-        QVERIFY(pdfText(dialogs->outputFile).contains("Página 3 de 3"));
-    }
+    const testsupport::Read<int> pages = testsupport::pdfPageCount(dialogs->outputFile);
+    QVERIFY2(pages.ok(), qPrintable(pages.failure));
+    QCOMPARE(pages.value, 3);
+    const testsupport::Read<QString> text = testsupport::pdfText(dialogs->outputFile);
+    QVERIFY2(text.ok(), qPrintable(text.failure));
+    QVERIFY(text.value.contains("Página 3 de 3"));
 }
 
 void DevicesTest::cancelBoxStopsPrintingAndLeavesNoFile()
@@ -197,8 +174,6 @@ void DevicesTest::cancelBoxStopsPrintingAndLeavesNoFile()
 
 void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
 {
-    if (!havePoppler())
-        QSKIP("poppler-utils not installed");
     QTemporaryDir dir;
     Bench b({{"A", 1}, {"B", 1}}, 1);
     QDateTime now(QDate(2026, 3, 4), QTime(6, 15));
@@ -212,7 +187,9 @@ void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
 
     now = now.addSecs(120); // printed two minutes after the preview opened
     QVERIFY(viewer.print());
-    const QString printed = pdfText(dialogs->outputFile);
+    const testsupport::Read<QString> read = testsupport::pdfText(dialogs->outputFile);
+    QVERIFY2(read.ok(), qPrintable(read.failure));
+    const QString& printed = read.value;
     QCOMPARE(printed.count("04/03/2026 06:17"), 2);
     QVERIFY(!printed.contains("06:15"));
     QVERIFY(viewer.document()->pageTexts(0).contains("04/03/2026 06:15")); // the preview keeps its own
@@ -220,7 +197,9 @@ void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
     // Printing straight from the report: the time the pages go out, after the dialog.
     dialogs->choose = [&now](QPrinter&) { now = now.addSecs(60); };
     QVERIFY(printReport(*b.report, *dialogs, nullptr));
-    QCOMPARE(pdfText(dialogs->outputFile).count("04/03/2026 06:18"), 2);
+    const testsupport::Read<QString> again = testsupport::pdfText(dialogs->outputFile);
+    QVERIFY2(again.ok(), qPrintable(again.failure));
+    QCOMPARE(again.value.count("04/03/2026 06:18"), 2);
 }
 
 void DevicesTest::pagesChosenInTheDialog_data()
@@ -345,8 +324,6 @@ void DevicesTest::fileHoldsCopiesInTheChosenOrder_data()
 
 void DevicesTest::fileHoldsCopiesInTheChosenOrder()
 {
-    if (!havePoppler())
-        QSKIP("poppler-utils not installed");
     QFETCH(QString, ranges);
     QFETCH(int, copies);
     QFETCH(bool, collate);
@@ -367,7 +344,9 @@ void DevicesTest::fileHoldsCopiesInTheChosenOrder()
         p.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     };
     QCOMPARE(printDocument(*doc, dialogs, nullptr, QDateTime::currentDateTime()), PrintResult::Printed);
-    QCOMPARE(printedPageNumbers(dialogs.outputFile), sheets);
+    const testsupport::Read<QList<int>> numbers = printedPageNumbers(dialogs.outputFile);
+    QVERIFY2(numbers.ok(), qPrintable(numbers.failure));
+    QCOMPARE(numbers.value, sheets);
 }
 
 QTEST_MAIN(DevicesTest)

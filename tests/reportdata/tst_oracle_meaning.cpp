@@ -6,12 +6,12 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
+#include "support/run_program.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,14 +168,13 @@ void TestOracleMeaning::recordsPrintAsOracle()
     // A zone is the process's from its start: a case with one runs in a copy of
     // this test started under it.
     if (!zone.isEmpty() && qgetenv("TZ") != zone) {
-        QProcess self;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
-        self.setProcessEnvironment(env);
-        self.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("recordsPrintAsOracle:") + QString::fromLatin1(QTest::currentDataTag())});
-        QVERIFY(self.waitForFinished(120000));
-        QVERIFY2(self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0, self.readAllStandardOutput().constData());
+        const testsupport::ProgramRun self = testsupport::runProgram(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("recordsPrintAsOracle:") + QString::fromLatin1(QTest::currentDataTag())},
+            testsupport::RunOptions().withEnv(env).withTimeout(120000));
+        QVERIFY2(self.ok(), qPrintable(self.failure + u'\n' + QString::fromUtf8(self.out)));
         return;
     }
 
@@ -206,18 +205,17 @@ void TestOracleMeaning::recordsPrintAsOracle()
     }
 
     // The same through the command-line tool, in a process of that zone.
-    QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!zone.isEmpty())
         env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(KAVRO_R213_TOOL),
-               {QStringLiteral("data"), QStringLiteral("--db"), path, QStringLiteral("--company"), QStringLiteral("1"),
-                QStringLiteral("--date"), invoiced.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--destination"),
-                QStringLiteral("2"), QStringLiteral("--user"), QStringLiteral("TESTER")});
-    QVERIFY(tool.waitForFinished(60000));
-    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
-    const QJsonObject out = QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
+    const testsupport::ProgramRun tool = testsupport::runProgram(
+        QStringLiteral(KAVRO_R213_TOOL),
+        {QStringLiteral("data"), QStringLiteral("--db"), path, QStringLiteral("--company"), QStringLiteral("1"),
+         QStringLiteral("--date"), invoiced.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--destination"),
+         QStringLiteral("2"), QStringLiteral("--user"), QStringLiteral("TESTER")},
+        testsupport::RunOptions().withEnv(env).withTimeout(60000));
+    QVERIFY2(tool.ok(), qPrintable(tool.failure));
+    const QJsonObject out = QJsonDocument::fromJson(tool.out).object();
     const QJsonArray registros = out.value(QStringLiteral("registros")).toArray();
     QCOMPARE(registros.size(), 1);
     QStringList got;

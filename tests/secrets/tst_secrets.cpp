@@ -5,11 +5,12 @@
 #include "platform/data/data_error.h"
 #include "session/global_library.h"
 #include "session/save_log.h"
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,18 +43,17 @@ class TestSecrets : public QObject {
     // The C host copied beside the data, so any log it writes lands in this folder.
     void host(const QStringList& commands, const QString& rolePassword)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), rolePassword);
         env.insert(QStringLiteral("KAVRO_PDV_PASSWORD"), kPdv);
         env.insert(QStringLiteral("KAVRO_SETTINGS"), m_dir.filePath(QStringLiteral("none.ini")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        p.setProcessEnvironment(env);
-        p.start(m_host, QStringList{QStringLiteral(KAVRO_R213_SHIPPED)} + commands);
-        QVERIFY(p.waitForFinished(300000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        m_said << QString::fromUtf8(p.readAllStandardOutput()) << QString::fromUtf8(p.readAllStandardError());
+        // Its exit code is not asked: a refused role is a reported error, not a failing host.
+        const testsupport::ProgramRun r =
+            testsupport::runProgram(m_host, QStringList{QStringLiteral(KAVRO_R213_SHIPPED)} + commands, testsupport::RunOptions().withEnv(env));
+        QVERIFY2(r.exitCode >= 0, qPrintable(r.failure));
+        m_said << QString::fromUtf8(r.out) << QString::fromUtf8(r.err);
     }
 
     QString block(const QString& database) const
@@ -101,23 +101,21 @@ private slots:
              kRole);
 
         const QString pdf = m_dir.filePath(QStringLiteral("report.pdf"));
-        QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), kRole);
         env.insert(QStringLiteral("KAVRO_PDV_PASSWORD"), kPdv);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(KAVRO_R213_TOOL),
-                   {QStringLiteral("export"), QStringLiteral("--db"), m_db, QStringLiteral("--company"),
-                    QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/03/2026"),
-                    QStringLiteral("--destination"), QStringLiteral("0"), QStringLiteral("--pdf"), pdf});
-        QVERIFY(tool.waitForFinished(300000));
-        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
-        m_said << QString::fromUtf8(tool.readAllStandardOutput()) << QString::fromUtf8(tool.readAllStandardError());
+        const testsupport::ProgramRun tool = testsupport::runProgram(
+            QStringLiteral(KAVRO_R213_TOOL),
+            {QStringLiteral("export"), QStringLiteral("--db"), m_db, QStringLiteral("--company"), QStringLiteral("1"),
+             QStringLiteral("--date"), QStringLiteral("10/03/2026"), QStringLiteral("--destination"), QStringLiteral("0"),
+             QStringLiteral("--pdf"), pdf},
+            testsupport::RunOptions().withEnv(env));
+        QVERIFY2(tool.ok(), qPrintable(tool.failure));
+        m_said << QString::fromUtf8(tool.out) << QString::fromUtf8(tool.err);
 
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(60000));
-        m_said << QString::fromUtf8(text.readAllStandardOutput());
+        const testsupport::Read<QString> text = testsupport::pdfText(pdf, testsupport::PdfTextMode::Reading);
+        QVERIFY2(text.ok(), qPrintable(text.failure));
+        m_said << text.value;
     }
 
     void failingStatementsAndTheirLogLine()

@@ -9,11 +9,12 @@
 #include "platform/data/query.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "session/global_library.h"
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 #include "tools/cli/json.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -29,31 +30,9 @@ namespace {
 
 const QString kTool = QStringLiteral(KAVRO_BINARY_DIR "/src/tools/kavro-r213");
 
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Run tool(const QStringList& args, const QProcessEnvironment& env)
+testsupport::ProgramRun tool(const QStringList& args, const QProcessEnvironment& env)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(kTool, args);
-    if (!p.waitForFinished(300000))
-        qFatal("kavro-r213 did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
-// The report's text as pdftotext reads it, the print time masked.
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QRegularExpression(QStringLiteral(R"(\d\d/\d\d/\d\d\d\d \d\d:\d\d(:\d\d)?)")), QStringLiteral("<time>"));
-    return text;
+    return testsupport::runProgram(kTool, args, testsupport::RunOptions().withEnv(env));
 }
 
 // A session as the module sets one up: role, language settings, company.
@@ -196,24 +175,27 @@ private slots:
     void theToolGivesTheSameDataAndPdfOnTheServer()
     {
         for (const auto& [destination, order] : {std::pair{DemoFilter::destination, 0}, std::pair{0, 0}}) {
-            const Run a = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.file, DemoFilter::company, destination, order), m_demo.env);
-            const Run b = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.url, DemoFilter::company, destination, order), m_demo.env);
-            QVERIFY2(a.code == 0, a.err.constData());
-            QVERIFY2(b.code == 0, b.err.constData());
+            const testsupport::ProgramRun a = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.file, DemoFilter::company, destination, order), m_demo.env);
+            const testsupport::ProgramRun b = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.url, DemoFilter::company, destination, order), m_demo.env);
+            QVERIFY2(a.ok(), qPrintable(a.failure));
+            QVERIFY2(b.ok(), qPrintable(b.failure));
             QCOMPARE(b.out, a.out);
         }
         const QString pdfFile = m_dir.filePath(QStringLiteral("file.pdf"));
         const QString pdfServer = m_dir.filePath(QStringLiteral("server.pdf"));
-        const Run a = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.file, DemoFilter::company, DemoFilter::destination)
+        const testsupport::ProgramRun a = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.file, DemoFilter::company, DemoFilter::destination)
                                + QStringList{QStringLiteral("--pdf"), pdfFile}, m_demo.env);
-        const Run b = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.url, DemoFilter::company, DemoFilter::destination)
+        const testsupport::ProgramRun b = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.url, DemoFilter::company, DemoFilter::destination)
                                + QStringList{QStringLiteral("--pdf"), pdfServer}, m_demo.env);
-        QVERIFY2(a.code == 0, a.err.constData());
-        QVERIFY2(b.code == 0, b.err.constData());
+        QVERIFY2(a.ok(), qPrintable(a.failure));
+        QVERIFY2(b.ok(), qPrintable(b.failure));
         QCOMPARE(b.out, a.out);   // the page count
-        const QString text = pdfText(pdfServer);
-        QVERIFY(text.contains(QStringLiteral("CHINA")));
-        QCOMPARE(text, pdfText(pdfFile));
+        const testsupport::Read<QString> onServer = testsupport::reportText(pdfServer);
+        QVERIFY2(onServer.ok(), qPrintable(onServer.failure));
+        const testsupport::Read<QString> onFile = testsupport::reportText(pdfFile);
+        QVERIFY2(onFile.ok(), qPrintable(onFile.failure));
+        QVERIFY(onServer.value.contains(QStringLiteral("CHINA")));
+        QCOMPARE(onServer.value, onFile.value);
     }
 
     // Two sessions whose key-set refreshes interleave keep their own keys, as
@@ -260,10 +242,12 @@ private slots:
         QStringList solo;
         for (int i = 0; i < filters.size(); ++i) {
             const QString pdf = m_dir.filePath(QStringLiteral("solo%1.pdf").arg(i));
-            const Run r = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.url, filters[i].first, filters[i].second)
+            const testsupport::ProgramRun r = tool(QStringList{QStringLiteral("export")} + filterArgs(m_demo.url, filters[i].first, filters[i].second)
                                    + QStringList{QStringLiteral("--pdf"), pdf}, m_demo.env);
-            QVERIFY2(r.code == 0, r.err.constData());
-            solo << pdfText(pdf);
+            QVERIFY2(r.ok(), qPrintable(r.failure));
+            const testsupport::Read<QString> text = testsupport::reportText(pdf);
+            QVERIFY2(text.ok(), qPrintable(text.failure));
+            solo << text.value;
         }
         std::vector<std::unique_ptr<QProcess>> running;
         for (int i = 0; i < filters.size(); ++i) {
@@ -276,8 +260,10 @@ private slots:
         for (int i = 0; i < filters.size(); ++i) {
             QProcess& p = *running[size_t(i)];
             QVERIFY(p.waitForFinished(300000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            QCOMPARE(pdfText(m_dir.filePath(QStringLiteral("together%1.pdf").arg(i))), solo[i]);
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+            const testsupport::Read<QString> text = testsupport::reportText(m_dir.filePath(QStringLiteral("together%1.pdf").arg(i)));
+            QVERIFY2(text.ok(), qPrintable(text.failure));
+            QCOMPARE(text.value, solo[i]);
         }
     }
 
@@ -344,8 +330,8 @@ private slots:
             listed << d.Q_Empresa.field(0).asInteger();
         QVERIFY(listed.contains(DemoFilter::company));
         QVERIFY(!listed.contains(DemoFilter::unpermittedCompany));
-        const Run r = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.url, DemoFilter::unpermittedCompany, 0), m_demo.env);
-        QVERIFY(r.code != 0);
+        const testsupport::ProgramRun r = tool(QStringList{QStringLiteral("data")} + filterArgs(m_demo.url, DemoFilter::unpermittedCompany, 0), m_demo.env);
+        QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("not permitted"), r.err.constData());
         QVERIFY(r.out.isEmpty());
     }

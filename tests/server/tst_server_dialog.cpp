@@ -16,13 +16,13 @@
 #include "reports/pre_embarque/db_lookup_combo_box.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/pdf_tools.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -48,16 +48,6 @@ private:
     QString path_;
 };
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QRegularExpression(QStringLiteral(R"(\d\d/\d\d/\d\d\d\d \d\d:\d\d(:\d\d)?)")), QStringLiteral("<time>"));
-    return text;
-}
-
 } // namespace
 
 class TestServerDialog : public QObject {
@@ -69,19 +59,20 @@ class TestServerDialog : public QObject {
     QByteArray m_block;
     TF_RControlePreEmbarqueV2* m_form = nullptr;
 
-    // The demo report exported from the embedded file.
-    QString fileExport(int* pages)
+    // The demo report exported from the embedded file: its page count and text.
+    std::pair<int, testsupport::Read<QString>> fileExport()
     {
         const QString pdf = m_dir.filePath(QStringLiteral("file.pdf"));
-        QProcess p;
-        p.setProcessEnvironment(m_demo.env);
-        p.start(kTool, {QStringLiteral("export"), QStringLiteral("--db"), m_demo.file, QStringLiteral("--company"),
-                        QString::number(tools::DemoFilter::company), QStringLiteral("--date"), QStringLiteral("04/03/2026"),
-                        QStringLiteral("--destination"), QString::number(tools::DemoFilter::destination),
-                        QStringLiteral("--user"), m_demo.user, QStringLiteral("--pdf"), pdf});
-        p.waitForFinished(300000);
-        *pages = p.readAllStandardOutput().trimmed().toInt();
-        return pdfText(pdf);
+        const testsupport::ProgramRun run = testsupport::runProgram(
+            kTool,
+            {QStringLiteral("export"), QStringLiteral("--db"), m_demo.file, QStringLiteral("--company"),
+             QString::number(tools::DemoFilter::company), QStringLiteral("--date"), QStringLiteral("04/03/2026"),
+             QStringLiteral("--destination"), QString::number(tools::DemoFilter::destination), QStringLiteral("--user"),
+             m_demo.user, QStringLiteral("--pdf"), pdf},
+            testsupport::RunOptions().withEnv(m_demo.env));
+        if (!run.ok())
+            return {0, {{}, run.failure}};
+        return {run.out.trimmed().toInt(), testsupport::reportText(pdf)};
     }
 
     void chooseDemoFilter()
@@ -117,8 +108,8 @@ private slots:
 
     void previewAndPrintoutHoldTheFilesPages()
     {
-        int filePages = 0;
-        const QString fileText = fileExport(&filePages);
+        const auto [filePages, fileText] = fileExport();
+        QVERIFY2(fileText.ok(), qPrintable(fileText.failure));
         QVERIFY(filePages > 0);
 
         m_form = forms::CreateForm<TF_RControlePreEmbarqueV2>(ui::applicationWindow(), session::Global_Library->DBXConnection);
@@ -163,7 +154,9 @@ private slots:
         ui::RecordingMessageBoxes boxes;
         QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(pdfText(pdf), fileText);
+        const testsupport::Read<QString> printed = testsupport::reportText(pdf);
+        QVERIFY2(printed.ok(), qPrintable(printed.failure));
+        QCOMPARE(printed.value, fileText.value);
         delete m_form;
         m_form = nullptr;
     }
@@ -173,18 +166,16 @@ private slots:
     // dialog (non-modally, so the call returns) without an error.
     void theCHostOpensTheDialogOnTheServer()
     {
-        QProcess p;
         QProcessEnvironment env = m_demo.env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KAVRO_C_HOST), {QStringLiteral(KAVRO_R213_SHIPPED), QStringLiteral("sync"),
-                                                QString::fromUtf8(m_block), QStringLiteral("empresa"), QStringLiteral("3"),
-                                                QStringLiteral("report"), QStringLiteral("256"), QStringLiteral("exit"),
-                                                QStringLiteral("unload")});
-        QVERIFY(p.waitForFinished(120000));
-        const QByteArray err = p.readAllStandardError();
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(p.exitCode() == 0, err.constData());
+        const testsupport::ProgramRun host = testsupport::runProgram(
+            QStringLiteral(KAVRO_C_HOST),
+            {QStringLiteral(KAVRO_R213_SHIPPED), QStringLiteral("sync"), QString::fromUtf8(m_block), QStringLiteral("empresa"),
+             QStringLiteral("3"), QStringLiteral("report"), QStringLiteral("256"), QStringLiteral("exit"),
+             QStringLiteral("unload")},
+            testsupport::RunOptions().withEnv(env).withTimeout(120000));
+        const QByteArray& err = host.err;
+        QVERIFY2(host.exitCode == 0, err.constData()); // its command line holds the block: not shown
         QVERIFY2(!err.contains("kavro_r213:"), err.constData());
         QVERIFY(!err.contains(m_demo.userPassword.toUtf8()));
     }

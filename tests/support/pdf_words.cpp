@@ -1,30 +1,28 @@
-#include "pdf_words.h"
+#include "support/pdf_words.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/run_program.h"
+
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 
-namespace r213test {
+namespace testsupport {
 
 namespace {
 constexpr double kMmPerPoint = 25.4 / 72.0;
 }
 
-bool havePdfToText()
+QString readPdf(const QString& path, PdfWords* out)
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
-
-QString readPdf(const QString& path, PdfText* out)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                          path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
-    QXmlStreamReader xml(p.readAllStandardOutput());
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("%1 was not written").arg(path);
+    const ProgramOutput words = programOutput(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                               path, QStringLiteral("-")});
+    if (!words.ok())
+        return words.failure;
+    QXmlStreamReader xml(words.out);
     int page = -1;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -47,17 +45,19 @@ QString readPdf(const QString& path, PdfText* out)
     }
     if (xml.hasError())
         return QStringLiteral("pdftotext output unreadable: ") + xml.errorString();
+    if (out->pages.empty() || out->words.empty())
+        return QStringLiteral("pdftotext read no words from %1").arg(path);
     return {};
 }
 
-std::vector<PdfWord> PdfText::onPage(int page) const
+std::vector<PdfWord> PdfWords::onPage(int page) const
 {
     std::vector<PdfWord> r;
     std::copy_if(words.begin(), words.end(), std::back_inserter(r), [page](const PdfWord& w) { return w.page == page; });
     return r;
 }
 
-QString PdfText::pageText(int page) const
+QString PdfWords::pageText(int page) const
 {
     QStringList parts;
     for (const PdfWord& w : onPage(page))
@@ -65,7 +65,7 @@ QString PdfText::pageText(int page) const
     return parts.join(u' ');
 }
 
-bool PdfText::find(int page, const QString& phrase, PdfWord* box, double yFrom, double yTo) const
+bool PdfWords::find(int page, const QString& phrase, PdfWord* box, double yFrom, double yTo) const
 {
     const QStringList parts = phrase.split(u' ', Qt::SkipEmptyParts);
     const std::vector<PdfWord> ws = onPage(page);
@@ -91,7 +91,7 @@ bool PdfText::find(int page, const QString& phrase, PdfWord* box, double yFrom, 
     return false;
 }
 
-int PdfText::count(int page, const QString& word) const
+int PdfWords::count(int page, const QString& word) const
 {
     int n = 0;
     for (const PdfWord& w : words)
@@ -99,4 +99,4 @@ int PdfText::count(int page, const QString& word) const
     return n;
 }
 
-} // namespace r213test
+} // namespace testsupport

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace r213test {
+namespace testsupport {
 
 struct PdfWord {
     int page = 0; // 0-based
@@ -16,7 +16,7 @@ struct PdfWord {
     double centreY() const { return (y0 + y1) / 2; }
 };
 
-struct PdfText {
+struct PdfWords {
     std::vector<QSizeF> pages; // page sizes in millimetres
     std::vector<PdfWord> words;
 
@@ -30,9 +30,8 @@ struct PdfText {
     int count(int page, const QString& word) const;
 };
 
-// True when pdftotext is installed.
-bool havePdfToText();
-// Reads path with pdftotext -bbox; an empty error string on success.
-QString readPdf(const QString& path, PdfText* out);
+// Reads path with pdftotext -bbox; an empty string on success, otherwise why
+// not: no file, no pdftotext, its failure, output that is no word list, no page.
+QString readPdf(const QString& path, PdfWords* out);
 
-} // namespace r213test
+} // namespace testsupport
