@@ -17,7 +17,8 @@ packages=(cmake ninja-build g++ pkg-config
           libcups2-dev                          # printing hands finished jobs to the print service
           libqpdf-dev qpdf                      # PDF bookmarks (outline) on written reports
           libxlsxwriter-dev                     # the report as a spreadsheet
-          python3-openpyxl)                     # the export tests read the spreadsheet back
+          python3-openpyxl                      # the export tests read the spreadsheet back
+          help2man)                             # kavro-r213's manual page, from its --help
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

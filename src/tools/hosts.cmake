@@ -17,7 +17,8 @@ add_library(kavro_host_app STATIC
 add_library(kavro::host_app ALIAS kavro_host_app)
 target_include_directories(kavro_host_app PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/hosts)
 target_compile_options(kavro_host_app PRIVATE ${KAVRO_WARNINGS})
-target_compile_definitions(kavro_host_app PRIVATE KAVRO_R213_BUILT_LIBRARY="$<TARGET_FILE:kavro_r213>")
+target_compile_definitions(kavro_host_app PRIVATE KAVRO_R213_BUILT_LIBRARY="$<TARGET_FILE:kavro_r213>"
+    KAVRO_R213_INSTALLED_LIBRARY="${CMAKE_INSTALL_PREFIX}/${KAVRO_MODULE_DIR}/libkavro_r213.so")
 target_link_libraries(kavro_host_app PUBLIC Qt6::Widgets)
 
 add_executable(kavro_host ${CMAKE_CURRENT_LIST_DIR}/hosts/kavro_host_main.cpp)

@@ -1,12 +1,13 @@
 // kavro-r213 as a user runs it: the demo database it builds, the lists and report
 // data it prints as JSON, and the one-line errors for bad arguments.
 
+#include "support/run_program.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,15 +20,10 @@ namespace {
 const QString kTool = QStringLiteral(KAVRO_BINARY_DIR "/src/tools/kavro-r213");
 const QString kRolePassword = QStringLiteral("senha-de-teste");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = testsupport::ProgramRun;
 
 Run tool(const QStringList& args, const QString& rolePassword = kRolePassword, const QString& tz = {})
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!tz.isEmpty())
         env.insert(QStringLiteral("TZ"), tz);
@@ -36,12 +32,7 @@ Run tool(const QStringList& args, const QString& rolePassword = kRolePassword, c
     else
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), rolePassword);
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));   // the tool must stay quiet without one
-    p.setProcessEnvironment(env);
-    p.start(kTool, args);
-    if (!p.waitForFinished(120000))
-        qFatal("kavro-r213 did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return testsupport::runProgram(kTool, args, testsupport::RunOptions().withEnv(env).withTimeout(120000));
 }
 
 QJsonObject json(const Run& r)
@@ -95,6 +86,7 @@ private slots:
     void dataAcceptsBothDateForms();
     void badArgumentsGiveOneLineErrors_data();
     void badArgumentsGiveOneLineErrors();
+    void versionAndHelpNeedNoDatabase();
 
     void queryPrintsTypedColumnsAndRows_data();
     void queryPrintsTypedColumnsAndRows();
@@ -406,6 +398,38 @@ void TestCli::queryPrintsTypedColumnsAndRows()
     const Run r = tool(QStringList{QStringLiteral("query"), QStringLiteral("--db"), m_db} + args, kRolePassword, tz);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QCOMPARE(QString::fromUtf8(r.out), expected + u'\n');
+}
+
+// --version names the project's version; --help (the man page's text) has a
+// paragraph for every command of its usage lines; no command is a usage error.
+void TestCli::versionAndHelpNeedNoDatabase()
+{
+    for (const char* flag : {"--version", "-V"}) {
+        const Run r = tool({QString::fromLatin1(flag)});
+        QVERIFY2(r.ok(), qPrintable(r.failure));
+        QCOMPARE(r.out.split('\n').first(), QByteArray("kavro-r213 " KAVRO_PROJECT_VERSION));
+    }
+    const Run help = tool({QStringLiteral("--help")});
+    QVERIFY2(help.ok(), qPrintable(help.failure));
+    QCOMPARE(tool({QStringLiteral("-h")}).out, help.out);
+    const QString text = QString::fromUtf8(help.out);
+    static const QRegularExpression usage(QStringLiteral(R"(^(?:Usage:|  or:) +kavro-r213 ([a-z][a-z-]*) )"),
+                                          QRegularExpression::MultilineOption);
+    QStringList commands;
+    for (auto it = usage.globalMatch(text); it.hasNext();)
+        commands << it.next().captured(1);
+    QVERIFY2(commands.contains(QStringLiteral("export")) && commands.contains(QStringLiteral("demo-db")), qPrintable(text));
+    for (const QString& c : commands) {
+        const QRegularExpression paragraph(QStringLiteral("^  %1  +\\S").arg(QRegularExpression::escape(c)),
+                                           QRegularExpression::MultilineOption);
+        QVERIFY2(paragraph.match(text).hasMatch(), qPrintable(c + QStringLiteral(" has no description in --help")));
+    }
+    for (const char* section : {"\nOptions:\n", "\nEnvironment:\n", "\nExit status:\n", "\nExamples:\n"})
+        QVERIFY2(text.contains(QLatin1String(section)), section);
+
+    const Run none = tool({});
+    QCOMPARE(none.exitCode, 2);
+    QVERIFY(none.err.startsWith("Usage: kavro-r213 "));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

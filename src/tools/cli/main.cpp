@@ -12,19 +12,17 @@
 #include <unistd.h>
 #include <exception>
 
-namespace {
-
-void printUsage(FILE* out)
-{
-    std::fprintf(out, "usage:\n");
-    for (const kavro::cli::Command& c : kavro::cli::kCommands)
-        std::fprintf(out, "  kavro-r213 %s\n", c.usage);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
+    // Help and version need no Qt application (help2man runs them while building).
+    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        kavro::cli::printHelp(stdout);
+        return 0;
+    }
+    if (argc > 1 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V"))) {
+        kavro::cli::printVersion(stdout);
+        return 0;
+    }
     // The report export lays out text and writes PDF, which needs the GUI
     // application; the tool shows no window, so it never needs a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -39,9 +37,9 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments().mid(1);
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        printUsage(args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        kavro::cli::printUsage(stderr);
+        return 2;
     }
     for (const kavro::cli::Command& c : kavro::cli::kCommands) {
         if (args[0] != QLatin1String(c.name))
@@ -56,6 +54,6 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "kavro-r213: unknown command '%s'\n", args[0].toUtf8().constData());
-    printUsage(stderr);
+    kavro::cli::printUsage(stderr);
     return 2;
 }

@@ -21,7 +21,11 @@ QString R213Library::defaultPath()
     const QString besideTool = QCoreApplication::applicationDirPath() + QStringLiteral("/libkavro_r213.so");
     if (QFileInfo::exists(besideTool))
         return besideTool;
-    return QStringLiteral(KAVRO_R213_BUILT_LIBRARY);
+    // A host built with the module uses that build's library; otherwise the one
+    // the package installed where hosts look for modules.
+    if (QFileInfo::exists(QStringLiteral(KAVRO_R213_BUILT_LIBRARY)))
+        return QStringLiteral(KAVRO_R213_BUILT_LIBRARY);
+    return QStringLiteral(KAVRO_R213_INSTALLED_LIBRARY);
 }
 
 bool R213Library::load(const QString& path)

@@ -9,7 +9,9 @@
 // desktop host holds it.
 class R213Library {
 public:
-    // Default location: $KAVRO_R213_LIBRARY, else the library built next to this tool.
+    // Default location: $KAVRO_R213_LIBRARY, else libkavro_r213.so beside this tool, else
+    // the library built with it, else the installed module
+    // (/usr/lib/<multiarch>/kavro/modules/libkavro_r213.so).
     static QString defaultPath();
 
     // Loads the library and resolves the exports; false with errorString() otherwise.
