@@ -38,16 +38,18 @@ add_custom_command(
 set(_kavro_package_files ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${KAVRO_DOC_DIR})
 
-# The manual page is kavro-r213's own --help, through help2man. Sanitizer and fuzz
-# builds do not package, so they skip it.
-if(KAVRO_SANITIZE OR KAVRO_FUZZ)
-  set(_kavro_man_default OFF)
-else()
+# The manual page is kavro-r213's own --help, through help2man: built whenever
+# help2man is there (scripts/setup.sh installs it); scripts/package.sh asks for it
+# with -DKAVRO_MAN_PAGE=ON, and then a missing help2man stops the configure.
+# Sanitizer and fuzz builds do not package and skip it.
+find_program(KAVRO_HELP2MAN help2man)
+if(KAVRO_HELP2MAN AND NOT KAVRO_SANITIZE AND NOT KAVRO_FUZZ)
   set(_kavro_man_default ON)
+else()
+  set(_kavro_man_default OFF)
 endif()
 option(KAVRO_MAN_PAGE "Build kavro-r213's manual page with help2man" ${_kavro_man_default})
 if(KAVRO_MAN_PAGE)
-  find_program(KAVRO_HELP2MAN help2man)
   if(NOT KAVRO_HELP2MAN)
     message(FATAL_ERROR "help2man is not installed (Debian package help2man; bash scripts/setup.sh "
                         "installs it), or configure with -DKAVRO_MAN_PAGE=OFF")

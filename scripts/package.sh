@@ -12,21 +12,13 @@ started=$SECONDS
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
 packages=(dpkg-dev file lintian help2man binutils poppler-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/apt-install.sh "${packages[@]}"
 
 build=build
 [[ -f $build/CMakeCache.txt ]] || fail "no $build/: run scripts/setup.sh first"
-# The package lays the files out under /usr (the module in /usr/lib/<multiarch>).
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# The package lays the files out under /usr (the module in /usr/lib/<multiarch>) and
+# carries the manual page.
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DKAVRO_MAN_PAGE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -24,7 +24,8 @@ constexpr const char* kAfterCommands =
     "                    postgresql://[user@]host[:port]/dbname (a socket folder as\n"
     "                    ?host=/folder); see DATABASE below\n"
     "  --company N       the company's code (CODIGO_EMPRESA); it must be one the user\n"
-    "                    may work with (see \"lists\")\n"
+    "                    may work with (see \"lists\"); query: the session company\n"
+    "                    (default 0)\n"
     "  --date DATE       the invoicing date, dd/mm/yyyy or yyyy-mm-dd\n"
     "  --destination N   the export destination's code; 0 selects every destination\n"
     "  --order N         the order's number; 0, the default, selects every order\n"
@@ -37,6 +38,9 @@ constexpr const char* kAfterCommands =
     "  --scale N         demo-db: size of the demo data, 1 or more (default 1: about\n"
     "                    100 thousand cartons and a 13-page demo report)\n"
     "  --timing on       data: the time of each step on standard error\n"
+    "  --param NAME=KIND:VALUE  query: binds :NAME; KIND is date (YYYY-MM-DD),\n"
+    "                    datetime (YYYY-MM-DD HH:MM:SS), number (1.5), text or null\n"
+    "                    (no value); repeat it for each parameter\n"
     "  -h, --help        display this help and exit\n"
     "  -V, --version     output version information and exit\n"
     "\n"
@@ -74,7 +78,9 @@ constexpr const char* kAfterCommands =
     "  kavro-r213 export --db demo.db --company 1 --date 04/03/2026 --destination 2 \\\n"
     "      --pdf r213.pdf\n"
     "  PGPASSFILE=~/.pgpass kavro-r213 data --db postgresql://dbhost/kavro \\\n"
-    "      --company 1 --date 2026-03-04 --destination 0 --user clerk\n";
+    "      --company 1 --date 2026-03-04 --destination 0 --user clerk\n"
+    "  kavro-r213 query --db demo.db --param c=number:7 \\\n"
+    "      \"select razao_social from kavro_fis.empresa where codigo_empresa = :c\"\n";
 
 // Words of `text` in lines of at most `width` characters, each after `indent`.
 QString wrapped(const QString& text, int indent, int width)
