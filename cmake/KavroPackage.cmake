@@ -96,10 +96,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KAVRO_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries' own dependencies do not show: Qt loads its database
-# drivers, and the module Qt's Portuguese texts, at run time; the report names
-# Arial, which fontconfig maps to Liberation Sans.
+# What the libraries' own dependencies do not show: Qt loads its SQLite driver,
+# and the module Qt's Portuguese texts, at run time; the report names Arial,
+# which fontconfig maps to Liberation Sans. (The server is reached through libpq
+# itself, which the libraries' dependencies name.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation2, fontconfig")
+    "libqt6sql6-sqlite, qt6-translations-l10n, fonts-liberation2, fontconfig")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
