@@ -18,6 +18,7 @@
 #include "reports/pre_embarque/pre_embarque_sheet.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,18 +98,13 @@ void inPreview(QObject* context, std::function<bool(forms::TCF_Preview7*)> step,
     timer->start(10);
 }
 
-// A sheet as sheet_dump.py prints it (the print time masked).
-QByteArray dump(const QString& xlsx)
+// A sheet as sheet_dump.py prints it (the print time masked); the reason when
+// the dump fails or prints nothing.
+testsupport::Read<QByteArray> dump(const QString& xlsx)
 {
-    QProcess p;
-    p.start(QStringLiteral(KAVRO_PYTHON3), {QStringLiteral(KAVRO_SHEET_DUMP), xlsx});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("%s sheet_dump.py %s failed (%s): %s", KAVRO_PYTHON3, qPrintable(xlsx), qPrintable(p.errorString()),
-               p.readAllStandardError().constData());
-    const QByteArray out = p.readAllStandardOutput();
-    if (out.isEmpty())
-        qFatal("sheet_dump.py %s wrote nothing", qPrintable(xlsx));
-    return out;
+    const testsupport::ProgramOutput out = testsupport::programOutput(
+        QStringLiteral(KAVRO_PYTHON3), {QStringLiteral(KAVRO_SHEET_DUMP), xlsx}, testsupport::RunOptions().withTimeout(120000));
+    return {out.out, out.failure};
 }
 
 QByteArray fileBytes(const QString& path)
@@ -229,17 +224,20 @@ private slots:
         QVERIFY(m_boxes->shown.isEmpty());
 
         const QString exported = m_dir.filePath(QStringLiteral("exportado.xlsx"));
-        QProcess tool;
-        tool.start(QStringLiteral(KAVRO_R213_TOOL),
-                   {QStringLiteral("export"), QStringLiteral("--db"), m_db, QStringLiteral("--company"),
-                    QString::number(tools::DemoFilter::company), QStringLiteral("--date"),
-                    tools::DemoFilter::date().toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--destination"),
-                    QString::number(tools::DemoFilter::destination), QStringLiteral("--xlsx"), exported});
-        QVERIFY(tool.waitForFinished(120000));
-        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
-        const QByteArray fromPreview = dump(saved);
-        QVERIFY(fromPreview.contains("Pedido:"));
-        QCOMPARE(fromPreview, dump(exported));
+        const testsupport::ProgramRun tool = testsupport::runProgram(
+            QStringLiteral(KAVRO_R213_TOOL),
+            {QStringLiteral("export"), QStringLiteral("--db"), m_db, QStringLiteral("--company"),
+             QString::number(tools::DemoFilter::company), QStringLiteral("--date"),
+             tools::DemoFilter::date().toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("--destination"),
+             QString::number(tools::DemoFilter::destination), QStringLiteral("--xlsx"), exported},
+            testsupport::RunOptions().withTimeout(120000));
+        QVERIFY2(tool.ok(), qPrintable(tool.failure));
+        const testsupport::Read<QByteArray> fromPreview = dump(saved);
+        QVERIFY2(fromPreview.ok(), qPrintable(fromPreview.failure));
+        QVERIFY(fromPreview.value.contains("Pedido:"));
+        const testsupport::Read<QByteArray> fromTool = dump(exported);
+        QVERIFY2(fromTool.ok(), qPrintable(fromTool.failure));
+        QCOMPARE(fromPreview.value, fromTool.value);
     }
 
     // Closing the preview while a sheet is written stops the writer and

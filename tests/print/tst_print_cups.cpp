@@ -85,9 +85,13 @@ testsupport::Read<QList<Sheet>> sheets(const QString& pdf)
     return out;
 }
 
+// The PDF's title as pdfinfo reads it; why not, when it cannot.
 QString pdfTitle(const QString& pdf)
 {
-    for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split('\n'))
+    const testsupport::Read<QString> info = testsupport::pdfInfo(pdf);
+    if (!info.ok())
+        return QStringLiteral("(unread: %1)").arg(info.failure);
+    for (const QString& line : info.value.split('\n'))
         if (line.startsWith(QLatin1String("Title:")))
             return line.mid(6).trimmed();
     return {};
@@ -432,7 +436,9 @@ private slots:
             QCOMPARE(dialog->calls, 1);
             QCOMPARE(dialog->offeredFile, file);
             QCOMPARE(QFileInfo(file).absolutePath(), m_dir.filePath(QStringLiteral("home")));
-            QCOMPARE(sheets(file).size(), 13);
+            const testsupport::Read<QList<Sheet>> saved = sheets(file);
+            QVERIFY2(saved.ok(), qPrintable(saved.failure));
+            QCOMPARE(saved.value.size(), 13);
             QCOMPARE(pdfTitle(file), reportName());
             QFile::remove(file);
         }

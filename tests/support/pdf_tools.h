@@ -3,18 +3,13 @@
 // a non-empty failure line — when the file is missing, the program is missing
 // or fails, or it reads nothing: two failed extractions never compare equal.
 
+#include "support/run_program.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 namespace testsupport {
-
-template <typename T>
-struct Read {
-    T value{};
-    QString failure;
-    bool ok() const { return failure.isEmpty(); }
-};
 
 enum class PdfTextMode {
     Layout,   // pdftotext -layout: each page's columns kept apart as printed

@@ -13,6 +13,14 @@
 
 namespace testsupport {
 
+// What a helper read with a program: its value, or why there is none.
+template <typename T>
+struct Read {
+    T value{};
+    QString failure;   // empty when `value` was read
+    bool ok() const { return failure.isEmpty(); }
+};
+
 struct ProgramRun {
     int exitCode = -1;     // -1 when it did not start, crashed or ran out of time
     QByteArray out, err;
