@@ -86,7 +86,8 @@ the slaughter, deboning and shipping records behind it.
 The module, libkavro_r213.so, is loaded by the suite's desktop host from
 /usr/lib/<multiarch>/kavro/modules. It works on a SQLite file or on a
 PostgreSQL server. The command-line tool kavro-r213 builds a demo database,
-prints the report's data as JSON and exports the report as PDF.")
+prints the report's data as JSON and exports the report as PDF, archival
+PDF/A-1b or spreadsheet (.xlsx).")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

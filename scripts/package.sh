@@ -19,7 +19,7 @@ build=build
 # The package lays the files out under /usr (the module in /usr/lib/<multiarch>) and
 # carries the manual page.
 cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DKAVRO_MAN_PAGE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j2   # CI has two cores; so does the shared machine
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
