@@ -2,8 +2,9 @@
 # Builds the Debian package kavro-r213_<version>_<arch>.deb from the normal build
 # (build/, never a sanitizer build), then proves it: unpacked into a temporary root
 # (dpkg-deb -x), its own kavro-r213 builds a demo database and exports the demo
-# report, and a host loads its libkavro_r213.so — with nothing of the build tree
-# (no RUNPATH, no build paths, no LD_LIBRARY_PATH). lintian must report no error.
+# report as PDF and spreadsheet, and a host loads its libkavro_r213.so — with
+# nothing of the build tree (no RUNPATH, no build paths, no LD_LIBRARY_PATH).
+# lintian must report no error.
 # Run after scripts/setup.sh (.ci/run runs it after scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,11 +62,13 @@ mkdir -p "$root/home" "$root/runtime"
 chmod 700 "$root/runtime"
 [[ $(run "$tool" --version | head -1) == "kavro-r213 $version" ]] || fail "kavro-r213 --version does not say $version"
 run "$tool" demo-db "$root/demo.db" >/dev/null
-pages=$(run "$tool" export --db "$root/demo.db" --company 1 --date 04/03/2026 --destination 2 --pdf "$root/demo-report.pdf")
+pages=$(run "$tool" export --db "$root/demo.db" --company 1 --date 04/03/2026 --destination 2 \
+          --pdf "$root/demo-report.pdf" --xlsx "$root/demo-report.xlsx")
 [[ $pages == 13 ]] || fail "the demo report has $pages pages, not 13"
 text=$(pdftotext -layout "$root/demo-report.pdf" -) || fail "pdftotext cannot read the demo report"
 grep -q 'RELATÓRIO DE PRÉ-EMBARQUE' <<<"$text" || fail "the demo report's title is missing from its text"
-echo "package.sh: the unpacked kavro-r213 exported the demo report ($pages pages)"
+file -b "$root/demo-report.xlsx" | grep -q 'Excel 2007' || fail "the demo report's spreadsheet is no Excel file"
+echo "package.sh: the unpacked kavro-r213 exported the demo report ($pages pages) and its spreadsheet"
 
 # A host loads the unpacked module and drives its exports on the demo database.
 block=$'SERVER NAME=sqlite:'"$root/demo.db"$'\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY=1\r\n'
