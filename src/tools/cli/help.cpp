@@ -15,7 +15,7 @@ constexpr const char* kDescription =
     "plants (\"R213 - Relatório Controle Pré Embarque\", the pre-shipment control of\n"
     "fresh beef exported to a destination). It builds a demo database, prints the\n"
     "report dialog's lists and the report's data as JSON, and exports the report as\n"
-    "PDF. It never needs a display.\n";
+    "PDF, archival PDF (PDF/A-1b) or spreadsheet (.xlsx). It never needs a display.\n";
 
 constexpr const char* kAfterCommands =
     "\n"
