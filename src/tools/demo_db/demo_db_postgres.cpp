@@ -437,6 +437,9 @@ void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const
         exec(c, "SET maintenance_work_mem = '256MB'");
         exec(c, "SET synchronous_commit = off");
         exec(c, "BEGIN");
+        // Oracle's functions in C (schema oracle); creating an extension
+        // takes the administrator.
+        exec(c, "CREATE EXTENSION IF NOT EXISTS orafce");
         exec(c, "SET ROLE kavro_owner");
         exec(c, "REVOKE ALL ON SCHEMA public FROM PUBLIC");
         for (const char* s : {"kavro", "kavro_fis", "kavro_ven", "kavro_pcp", "kavro_pec"})
@@ -463,6 +466,7 @@ void loadDemoFileIntoServer(const QString& file, const QString& serverUrl, const
         exec(c, postgresSchemaDdl(schema.mid(cut)).toUtf8());
         exec(c, resource("postgres.sql"));
         loadRoleVerifiers(db, c);
+        exec(c, resource("postgres_oracle.sql"));
         exec(c, "COMMIT");
         exec(c, "RESET ROLE");
         exec(c, "ANALYZE");

@@ -4,6 +4,8 @@
 #include "platform/data/data_error.h"
 #include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/engines/postgres/pg_role.h"
+#include "platform/data/engines/postgres/pg_errors.h"
+#include "platform/data/engines/postgres/pg_result_types.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -257,7 +259,8 @@ QString serverMessage(PGconn* conn, const PGresult* res)
 
 } // namespace
 
-PostgresEngine::PostgresEngine(PGconn* conn, const Connection& connection) : m_conn(conn), m_connection(connection)
+PostgresEngine::PostgresEngine(PGconn* conn, const Connection& connection)
+    : m_conn(conn), m_connection(connection), m_catalog(conn)
 {
     // The server's notices (a shutdown warning, an implicit index) are not the
     // module's to print; what fails reaches the caller as an error.
@@ -296,12 +299,39 @@ void PostgresEngine::prepareSession()
             "CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in (chave, numero)");
 }
 
-const pg::PgTranslation& PostgresEngine::translation(const QString& oracleSql)
+const pg::PgTranslation& PostgresEngine::translation(const QString& oracleSql, const QueryParams& params)
 {
-    auto it = m_translations.constFind(oracleSql);
+    // Parameters are typed by their values: the same text bound differently
+    // is another statement for the front end.
+    oracle::ParameterTypes types;
+    QString key = oracleSql;
+    key += u'\x1f' + m_nls.dateFormat + m_nls.decimal + m_nls.group + QString::number(m_catalog.version());
+    for (const QueryParam& p : params) {
+        oracle::Type t;
+        if (p.value.isValid() && !p.value.isNull()) {
+            switch (p.value.typeId()) {
+            case QMetaType::QDate:
+            case QMetaType::QDateTime: t = oracle::Type::date(); break;
+            case QMetaType::QString:
+            case QMetaType::QByteArray: t = oracle::Type::varchar2(); break;
+            default: t = oracle::Type::number(); break;
+            }
+        }
+        types.insert(p.name, t);
+        key += u'\x1f' + p.name + u'=' + QString::number(int(t.kind));
+    }
+    auto it = m_translations.constFind(key);
     if (it != m_translations.constEnd())
         return *it;
-    pg::PgTranslation tr = pg::translatePostgres(oracleSql);
+    pg::PgTranslation tr;
+    try {
+        const auto script = oracle::compile(oracleSql, m_catalog, types);
+        tr = pg::printPostgres(*script, types, m_catalog, m_nls);
+    } catch (const oracle::Error& e) {
+        // A statement with a password shows nothing of its text.
+        const bool secret = oracleSql.trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive);
+        throw DataError(e.message(), secret ? QStringLiteral("SET ROLE") : firstLine(oracleSql));
+    }
     // A statement that carries a password is not kept.
     if (tr.secret) {
         m_secret = std::move(tr);
@@ -309,7 +339,7 @@ const pg::PgTranslation& PostgresEngine::translation(const QString& oracleSql)
     }
     if (m_translations.size() >= 256)
         m_translations.clear();
-    return *m_translations.insert(oracleSql, std::move(tr));
+    return *m_translations.insert(key, std::move(tr));
 }
 
 QByteArray PostgresEngine::prepared(const QString& sql, const std::vector<unsigned>& types, const QString& shown)
@@ -333,7 +363,7 @@ QByteArray PostgresEngine::prepared(const QString& sql, const std::vector<unsign
 
 int PostgresEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
-    const pg::PgTranslation& tr = translation(oracleSql);
+    const pg::PgTranslation& tr = translation(oracleSql, params);
     if (PQstatus(m_conn) != CONNECTION_OK)
         fail(QStringLiteral("the connection to the database server was lost"),
              tr.secret ? QStringLiteral("SET ROLE") : firstLine(oracleSql));
@@ -381,15 +411,19 @@ int PostgresEngine::run(const QString& oracleSql, const QueryParams& params, boo
             const ExecStatusType st = PQresultStatus(res.r);
             if (st == PGRES_TUPLES_OK && fetch && s == count - 1) {
                 fetchRows(res.r, m_connection.typeMapping(), out);
+                pg::applyOracleTypes(statement.columns, m_connection.typeMapping(), out);
             } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
                 if (st == PGRES_COMMAND_OK)
                     rowsAffected += std::atoi(PQcmdTuples(res.r));
             } else {
-                fail(serverMessage(m_conn, res.r), shown);
+                const QString oracle = pg::oracleMessage(res.r);
+                fail(oracle.isEmpty() ? serverMessage(m_conn, res.r) : oracle, shown);
             }
         }
         if (atomic)
             command(outermost ? "COMMIT" : "RELEASE SAVEPOINT kavro_block");
+        if (tr.setsNls)
+            m_nls = pg::PgNls{QStringLiteral("DD/MM/RR"), u',', u'.'};
     } catch (...) {
         if (atomic && PQstatus(m_conn) == CONNECTION_OK) {
             if (outermost) {

@@ -4,6 +4,8 @@
 // (pg_rewrite.h); the suite's schemas and routines live on the server.
 
 #include "platform/data/engine.h"
+#include "platform/data/engines/postgres/pg_catalog.h"
+#include "platform/data/engines/postgres/pg_printer.h"
 #include "platform/data/engines/postgres/pg_rewrite.h"
 
 #include <QHash>
@@ -32,7 +34,9 @@ public:
     int run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out) override;
 
 private:
-    const pg::PgTranslation& translation(const QString& oracleSql);
+    // The statement compiled by the Oracle front end and printed for the
+    // server, once per text, parameter types and session formats.
+    const pg::PgTranslation& translation(const QString& oracleSql, const QueryParams& params);
     QByteArray prepared(const QString& sql, const std::vector<unsigned>& types, const QString& shown);
     void command(const char* sql);
     [[noreturn]] void fail(const QString& why, const QString& shown) const;
@@ -41,6 +45,8 @@ private:
     const Connection& m_connection;
     QHash<QString, pg::PgTranslation> m_translations;
     pg::PgTranslation m_secret;   // the one statement with a password, until it has run
+    pg::PgCatalog m_catalog;
+    pg::PgNls m_nls;
     QHash<QByteArray, QByteArray> m_statements;   // text + parameter types -> prepared name
     int m_nextStatement = 0;
 };

@@ -1,0 +1,316 @@
+-- Oracle's value semantics on a PostgreSQL server: the functions the statement
+-- printer (src/platform/data/engines/postgres) calls where neither the
+-- server's own functions nor orafce's (extension orafce, schema oracle) give
+-- Oracle's result. Run as kavro_owner after CREATE EXTENSION orafce and
+-- postgres.sql.
+--
+-- They are SQL functions of one expression, so the planner inlines them into
+-- the statement: nothing here runs per row as a procedure. The one procedure,
+-- kavro.ora_raise, runs only on the way to an error. A function that may raise
+-- is STABLE (an IMMUTABLE one is folded while the statement is planned, before
+-- the condition that guards it is known).
+
+-- An error with Oracle's number and text. `culprit` is the value that fails:
+-- while the planner estimates a condition it computes what has constant
+-- arguments, so the call must depend on the row as the failure does.
+CREATE FUNCTION kavro.ora_raise(message text, culprit anyelement) RETURNS text LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RAISE EXCEPTION USING MESSAGE = message, ERRCODE = 'P0001';
+END $$;
+
+-- ---- NUMBER ------------------------------------------------------------------
+
+-- The power of ten of a number's first digit (0 for 0).
+CREATE FUNCTION kavro.ora_exponent(x numeric) RETURNS int LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN x = 0 THEN 0
+              WHEN abs(x) >= 1 THEN length(trunc(abs(x))::text) - 1
+              ELSE -1 - length(substring(abs(x)::text from '^0\.(0*)')) END
+$$;
+
+-- A number as Oracle keeps it: 20 base-100 digits (38 to 40 decimal digits,
+-- by where the decimal point falls), rounded half away from zero. 1/3 keeps
+-- forty threes, 2/3 ends in 7.
+CREATE FUNCTION kavro.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT trim_scale(round(x, 38 - 2 * floor(kavro.ora_exponent(x) / 2.0)::int))
+$$;
+
+-- a / b to NUMBER's precision; ORA-01476 for b = 0.
+CREATE FUNCTION kavro.ora_div(a numeric, b numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN b = 0 AND a IS NOT NULL THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', b)::numeric
+              ELSE kavro.ora_number(round(a, 80) / b) END
+$$;
+
+-- A result in NUMBER's range (below 1E126 in magnitude); ORA-01426 beyond.
+CREATE FUNCTION kavro.ora_range(x numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN abs(x) >= 1e126 THEN kavro.ora_raise('ORA-01426: numeric overflow', x)::numeric ELSE x END
+$$;
+
+-- An argument Oracle takes as an integer: truncated, within a 32-bit range.
+CREATE FUNCTION kavro.ora_int(n numeric) RETURNS int LANGUAGE sql IMMUTABLE AS $$
+  SELECT least(greatest(trunc(n), -2147483647), 2147483647)::int
+$$;
+
+-- MOD(m, n): m itself when n is 0.
+CREATE FUNCTION kavro.ora_mod(m numeric, n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n = 0 THEN m ELSE mod(m, n) END
+$$;
+
+-- POWER(m, n): an integer n exactly (to NUMBER's precision); any other n only
+-- for m >= 0 (ORA-01428); 0 to a negative power is ORA-01476.
+CREATE FUNCTION kavro.ora_power(m numeric, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN m = 0 AND n < 0 THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', n)::numeric
+              WHEN m < 0 AND n <> trunc(n) THEN kavro.ora_raise('ORA-01428: argument ''' || m || ''' is out of range', m)::numeric
+              ELSE kavro.ora_number(power(round(m, 40), n)) END
+$$;
+
+-- SQRT(n) to NUMBER's precision; ORA-01428 for n < 0.
+CREATE FUNCTION kavro.ora_sqrt(n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN n < 0 THEN kavro.ora_raise('ORA-01428: argument ''' || n || ''' is out of range', n)::numeric
+              ELSE kavro.ora_number(sqrt(round(n, 80))) END
+$$;
+
+-- A number's text without a model (TO_CHAR(n), n || ''): no 0 before the
+-- decimal mark, no trailing zeros, `mark` as the decimal character.
+CREATE FUNCTION kavro.ora_number_text(v numeric, mark text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT replace(regexp_replace(trim_scale(v)::text, '^(-?)0\.', '\1.'), '.', mark)
+$$;
+
+-- TO_CHAR(n, model) of a value too wide for the model: '#' over its width.
+CREATE FUNCTION kavro.ora_number_overflow(r text, width int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN strpos(r, '#') > 0 THEN repeat('#', width) ELSE r END
+$$;
+
+-- A text as a number: `pattern` is a number in the session's notation
+-- (decimal character `mark`); anything else is ORA-01722.
+CREATE FUNCTION kavro.ora_to_number(s text, pattern text, mark text) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN s IS NULL THEN NULL
+              WHEN s ~ pattern THEN replace(btrim(s), mark, '.')::numeric
+              ELSE kavro.ora_raise('ORA-01722: invalid number', s)::numeric END
+$$;
+
+-- TO_NUMBER(s, model): `s` must match the model's pattern; `cleaned` is `s`
+-- without group marks, `mark` its decimal mark.
+CREATE FUNCTION kavro.ora_to_number_model(s text, pattern text, cleaned text, mark text) RETURNS numeric
+  LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN s IS NULL THEN NULL
+              WHEN s ~ pattern AND btrim(cleaned) ~ '[0-9]' THEN replace(btrim(cleaned), mark, '.')::numeric
+              ELSE kavro.ora_raise('ORA-01722: invalid number', s)::numeric END
+$$;
+
+-- ---- Text --------------------------------------------------------------------
+
+-- A CHAR(n) column's value: blank-padded to n bytes (the server's char(n)
+-- loses its blanks as soon as it becomes text).
+CREATE FUNCTION kavro.ora_char(v text, n int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT v || repeat(' ', n - octet_length(v))
+$$;
+
+-- x padded with blanks to the length of the longer of x and y: the two sides
+-- of a blank-padded comparison.
+CREATE FUNCTION kavro.ora_pad_to(x text, y text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT rpad(x, greatest(length(x), length(y)))
+$$;
+
+-- INSTR(s, sub, position, occurrence): 0 for position 0; ORA-01428 for an
+-- occurrence below 1.
+CREATE FUNCTION kavro.ora_instr(s text, sub text, pos numeric, occ numeric) RETURNS int LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN s IS NULL OR sub IS NULL OR pos IS NULL OR occ IS NULL THEN NULL
+              WHEN trunc(occ) < 1 THEN kavro.ora_raise('ORA-01428: argument ''' || occ || ''' is out of range', occ)::int
+              WHEN trunc(pos) = 0 THEN 0
+              ELSE oracle.instr(s, sub, kavro.ora_int(pos), kavro.ora_int(occ)) END
+$$;
+
+-- REPLACE(s, search, replacement): a NULL search gives s, a NULL replacement
+-- removes; an empty result is NULL.
+CREATE FUNCTION kavro.ora_replace(s text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT NULLIF(CASE WHEN search IS NULL THEN s ELSE replace(s, search, coalesce(replacement, '')) END, '')
+$$;
+
+-- CHR(n): the character whose UTF-8 bytes are n's (CHR(50089) is é).
+CREATE FUNCTION kavro.ora_chr(n numeric) RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN n IS NULL THEN NULL
+              WHEN n < 0 OR n > 4294967295 THEN kavro.ora_raise('ORA-01428: argument ''' || n || ''' is out of range', n)
+              ELSE convert_from(decode(lpad(to_hex(trunc(n)::bigint),
+                                            CASE WHEN n < 256 THEN 2 WHEN n < 65536 THEN 4 WHEN n < 16777216 THEN 6 ELSE 8 END,
+                                            '0'), 'hex'), 'UTF8') END
+$$;
+
+-- ASCII(s): the first character's UTF-8 bytes read as one number.
+CREATE FUNCTION kavro.ora_ascii(s text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+  SELECT ('x' || lpad(encode(convert_to(left(s, 1), 'UTF8'), 'hex'), 16, '0'))::bit(64)::bigint
+$$;
+
+-- Numbers in words, as the SP suffix of a date element spells them
+-- (TWENTY-NINE; with `ordinal` TWENTY-NINTH).
+CREATE FUNCTION kavro.ora_spell_99(n int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n < 20
+              THEN (ARRAY['ZERO','ONE','TWO','THREE','FOUR','FIVE','SIX','SEVEN','EIGHT','NINE','TEN','ELEVEN','TWELVE',
+                          'THIRTEEN','FOURTEEN','FIFTEEN','SIXTEEN','SEVENTEEN','EIGHTEEN','NINETEEN'])[n + 1]
+              ELSE (ARRAY['TWENTY','THIRTY','FORTY','FIFTY','SIXTY','SEVENTY','EIGHTY','NINETY'])[n / 10 - 1]
+                   || CASE WHEN n % 10 > 0
+                           THEN '-' || (ARRAY['ONE','TWO','THREE','FOUR','FIVE','SIX','SEVEN','EIGHT','NINE'])[n % 10]
+                           ELSE '' END END
+$$;
+CREATE FUNCTION kavro.ora_spell_999(n int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n < 100 THEN kavro.ora_spell_99(n)
+              ELSE kavro.ora_spell_99(n / 100) || ' HUNDRED'
+                   || CASE WHEN n % 100 > 0 THEN ' ' || kavro.ora_spell_99(n % 100) ELSE '' END END
+$$;
+CREATE FUNCTION kavro.ora_spell_cardinal(n bigint) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n < 1000 THEN kavro.ora_spell_999(n::int)
+              WHEN n < 1000000 THEN kavro.ora_spell_999((n / 1000)::int) || ' THOUSAND'
+                   || CASE WHEN n % 1000 > 0 THEN ' ' || kavro.ora_spell_999((n % 1000)::int) ELSE '' END
+              ELSE kavro.ora_spell_999((n / 1000000)::int) || ' MILLION'
+                   || CASE WHEN n % 1000000 >= 1000 THEN ' ' || kavro.ora_spell_999((n % 1000000 / 1000)::int) || ' THOUSAND' ELSE '' END
+                   || CASE WHEN n % 1000 > 0 THEN ' ' || kavro.ora_spell_999((n % 1000)::int) ELSE '' END END
+$$;
+CREATE FUNCTION kavro.ora_spell(n bigint, ordinal boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN NOT ordinal THEN kavro.ora_spell_cardinal(n)
+              ELSE regexp_replace(kavro.ora_spell_cardinal(n),
+                     '(ONE|TWO|THREE|FIVE|EIGHT|NINE|TWELVE|Y|[A-Z])$',
+                     CASE substring(kavro.ora_spell_cardinal(n) from '([A-Z]+)$')
+                       WHEN 'ONE' THEN 'FIRST' WHEN 'TWO' THEN 'SECOND' WHEN 'THREE' THEN 'THIRD'
+                       WHEN 'FIVE' THEN 'FIFTH' WHEN 'EIGHT' THEN 'EIGHTH' WHEN 'NINE' THEN 'NINTH'
+                       WHEN 'TWELVE' THEN 'TWELFTH'
+                       ELSE CASE WHEN kavro.ora_spell_cardinal(n) LIKE '%Y' THEN 'IETH'
+                                 ELSE right(kavro.ora_spell_cardinal(n), 1) || 'TH' END END) END
+$$;
+
+-- ---- DATE --------------------------------------------------------------------
+
+-- A DATE in Oracle's range; ORA-01841 outside it.
+CREATE FUNCTION kavro.ora_date_range(d timestamp) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d < TIMESTAMP '4712-01-01 00:00:00 BC' OR d > TIMESTAMP '9999-12-31 23:59:59'
+              THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', d)::timestamp
+              ELSE d END
+$$;
+
+-- date + n days: the fraction as time of day, rounded to the second.
+CREATE FUNCTION kavro.ora_add_days(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT kavro.ora_date_range(d + round(n * 86400) * interval '1 second')
+$$;
+
+-- date1 - date2 in days, exactly to NUMBER's precision.
+CREATE FUNCTION kavro.ora_days_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT kavro.ora_div(extract(epoch from a) - extract(epoch from b), 86400)
+$$;
+
+-- ADD_MONTHS, LAST_DAY, NEXT_DAY keep the time of day (orafce's work on dates).
+CREATE FUNCTION kavro.ora_add_months(d timestamp, n int) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT kavro.ora_date_range(oracle.add_months(d::date, n) + (d - date_trunc('day', d)))
+$$;
+CREATE FUNCTION kavro.ora_last_day(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+  SELECT oracle.last_day(d::date) + (d - date_trunc('day', d))
+$$;
+CREATE FUNCTION kavro.ora_next_day(d timestamp, day text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN upper(btrim(day)) NOT IN ('SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY',
+                                             'SATURDAY', 'SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT')
+              THEN kavro.ora_raise('ORA-01846: not a valid day of the week', day)::timestamp
+              ELSE oracle.next_day(d::date, upper(btrim(day))) + (d - date_trunc('day', d)) END
+$$;
+
+-- MONTHS_BETWEEN(a, b): whole months when both are the same day of the month
+-- or both the last day of their months; otherwise the days and times apart
+-- counted in 31sts of a month.
+CREATE FUNCTION kavro.ora_months_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE
+    WHEN a IS NULL OR b IS NULL THEN NULL
+    WHEN extract(day from a) = extract(day from b)
+         OR (a::date = oracle.last_day(a::date) AND b::date = oracle.last_day(b::date))
+    THEN (extract(year from a) - extract(year from b)) * 12 + extract(month from a) - extract(month from b)
+    ELSE kavro.ora_div(((extract(year from a) - extract(year from b)) * 12 + extract(month from a) - extract(month from b))
+                         * 31 * 86400
+                       + (extract(day from a) - extract(day from b)) * 86400
+                       + extract(epoch from a::time) - extract(epoch from b::time), 31 * 86400) END
+$$;
+
+-- The RR year of a two-digit year: 00-49 in this or the next century, 50-99 in
+-- this or the last, by the current year.
+CREATE FUNCTION kavro.ora_rr(yy int) RETURNS int LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN yy < 50 AND extract(year from localtimestamp)::int % 100 >= 50
+              THEN (extract(year from localtimestamp)::int / 100 + 1) * 100 + yy
+              WHEN yy >= 50 AND extract(year from localtimestamp)::int % 100 < 50
+              THEN (extract(year from localtimestamp)::int / 100 - 1) * 100 + yy
+              ELSE extract(year from localtimestamp)::int / 100 * 100 + yy END
+$$;
+
+-- A DATE of its fields, with Oracle's errors for those out of range.
+CREATE FUNCTION kavro.ora_make_date(y int, mo int, d int, h int, mi int, s int) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE
+    WHEN y = 0 OR y < -4712 OR y > 9999 THEN
+      kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', y)::timestamp
+    WHEN mo < 1 OR mo > 12 THEN kavro.ora_raise('ORA-01843: not a valid month', mo)::timestamp
+    WHEN d < 1 OR d > 31 THEN
+      kavro.ora_raise('ORA-01847: day of month must be between 1 and last day of month', d)::timestamp
+    WHEN d > extract(day from make_date(y, mo, 1) + interval '1 month - 1 day') THEN
+      kavro.ora_raise('ORA-01839: date not valid for month specified', d)::timestamp
+    WHEN h < 0 OR h > 23 THEN kavro.ora_raise('ORA-01850: hour must be between 0 and 23', h)::timestamp
+    WHEN mi < 0 OR mi > 59 THEN kavro.ora_raise('ORA-01851: minutes must be between 0 and 59', mi)::timestamp
+    WHEN s < 0 OR s > 59 THEN kavro.ora_raise('ORA-01852: seconds must be between 0 and 59', s)::timestamp
+    ELSE make_timestamp(y, mo, d, h, mi, s) END
+$$;
+
+-- The DATE a TO_DATE match gives: m holds the text of each field f names
+-- (YYYY RRRR YY RR MM MON DD DDD J HH24 HH12 HH AM MI SS SSSSS); fields the
+-- model leaves out are the current year and month, day 1, midnight.
+CREATE FUNCTION kavro.ora_date_of_fields(m text[], f text[]) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE
+    WHEN mon IS NOT NULL AND month_of_name IS NULL THEN kavro.ora_raise('ORA-01843: not a valid month', mon)::timestamp
+    WHEN h12 IS NOT NULL AND (h12::int < 1 OR h12::int > 12) THEN
+      kavro.ora_raise('ORA-01849: hour must be between 1 and 12', h12)::timestamp
+    WHEN sssss IS NOT NULL AND sssss::int > 86399 THEN
+      kavro.ora_raise('ORA-01853: seconds in day must be between 0 and 86399', sssss)::timestamp
+    WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 365 + CASE WHEN make_date(year, 3, 1) - make_date(year, 2, 28) = 2 THEN 1 ELSE 0 END) THEN
+      kavro.ora_raise('ORA-01848: day of year must be between 1 and 365 (366 for leap year)', ddd)::timestamp
+    WHEN j IS NOT NULL AND (j::int < 1 OR j::int > 5373484) THEN
+      kavro.ora_raise('ORA-01854: julian date must be between 1 and 5373484', j)::timestamp
+    WHEN j IS NOT NULL THEN to_timestamp(j, 'J')::timestamp + coalesce(sssss::int, 0) * interval '1 second'
+    WHEN ddd IS NOT NULL THEN make_date(year, 1, 1) + (ddd::int - 1) + make_interval(secs => coalesce(sssss::int, hour * 3600 + minute * 60 + second))
+    WHEN sssss IS NOT NULL THEN kavro.ora_make_date(year, month, day, 0, 0, 0) + sssss::int * interval '1 second'
+    ELSE kavro.ora_make_date(year, month, day, hour, minute, second) END
+  FROM (SELECT x.*, coalesce(month_of_number, month_of_name, extract(month from localtimestamp)::int) AS month,
+               coalesce(dd::int, 1) AS day,
+               CASE WHEN h24 IS NOT NULL THEN h24::int
+                    WHEN h12 IS NOT NULL THEN h12::int % 12 + CASE WHEN upper(am) = 'P' THEN 12 ELSE 0 END
+                    ELSE 0 END AS hour,
+               coalesce(mi::int, 0) AS minute, coalesce(ss::int, 0) AS second
+          FROM (SELECT y.*,
+                       CASE WHEN yyyy IS NOT NULL THEN yyyy::int
+                            WHEN rr IS NOT NULL THEN CASE WHEN length(rr) > 2 THEN rr::int ELSE kavro.ora_rr(rr::int) END
+                            WHEN yy IS NOT NULL THEN CASE WHEN length(yy) > 2 THEN yy::int
+                                                          ELSE extract(year from localtimestamp)::int / 100 * 100 + yy::int END
+                            ELSE extract(year from localtimestamp)::int END AS year,
+                       CASE WHEN mm ~ '^[0-9]+$' THEN mm::int END AS month_of_number,
+                       coalesce(array_position(ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST',
+                                                     'SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER'], upper(mon)),
+                                array_position(ARRAY['JAN','FEB','MAR','APR','MAY','JUN','JUL','AUG','SEP','OCT','NOV','DEC'],
+                                               upper(mon))) AS month_of_name
+                  FROM (SELECT m[array_position(f, 'YYYY')] AS yyyy,
+                               coalesce(m[array_position(f, 'RR')], m[array_position(f, 'RRRR')]) AS rr,
+                               m[array_position(f, 'YY')] AS yy, m[array_position(f, 'MM')] AS mm,
+                               m[array_position(f, 'MON')] AS mon, m[array_position(f, 'DD')] AS dd,
+                               m[array_position(f, 'DDD')] AS ddd, m[array_position(f, 'J')] AS j,
+                               m[array_position(f, 'HH24')] AS h24,
+                               coalesce(m[array_position(f, 'HH12')], m[array_position(f, 'HH')]) AS h12,
+                               m[array_position(f, 'AM')] AS am, m[array_position(f, 'MI')] AS mi,
+                               m[array_position(f, 'SS')] AS ss, m[array_position(f, 'SSSSS')] AS sssss) y) x) z
+$$;
+
+-- TO_DATE(s, model) and the implicit conversion: `full` is the model's
+-- pattern, `body` the same without its end (the text goes on: ORA-01830),
+-- `loose` the same with every width free (a number of the wrong width under
+-- FX: ORA-01862).
+CREATE FUNCTION kavro.ora_to_date(s text, "full" text, body text, loose text, fields text[]) RETURNS timestamp
+  LANGUAGE sql STABLE AS $$
+  SELECT CASE
+    WHEN s IS NULL THEN NULL
+    WHEN m IS NULL THEN kavro.ora_raise(CASE
+        WHEN loose <> "full" AND s ~ loose THEN 'ORA-01862: the numeric value does not match the length of the format item'
+        WHEN s ~ body THEN 'ORA-01830: date format picture ends before converting entire input string'
+        WHEN s ~ '[[:alpha:]]' THEN 'ORA-01858: a non-numeric character was found where a numeric was expected'
+        ELSE 'ORA-01861: literal does not match format string' END, s)::timestamp
+    ELSE kavro.ora_date_of_fields(m, fields) END
+  FROM (SELECT regexp_match(s, "full") AS m) x
+$$;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kavro TO kavro_user;
