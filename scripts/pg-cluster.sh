@@ -30,6 +30,13 @@ if [[ ! -x $bindir/initdb ]]; then
   exit 1
 fi
 
+# The server's Oracle functions come from the orafce extension (databases
+# create it); a cluster without it could not hold the suite's schemas.
+if [[ $cmd == start && ! -f $("$bindir/pg_config" --sharedir 2>/dev/null || echo /usr/share/postgresql/15)/extension/orafce.control ]]; then
+  echo "pg-cluster: the orafce extension was not found (install postgresql-15-orafce)" >&2
+  exit 1
+fi
+
 as_owner() {
   if [[ $(id -u) == 0 ]]; then
     runuser -u postgres -- "$@"

@@ -12,6 +12,7 @@ packages=(cmake ninja-build g++ pkg-config
           postgresql-15 libpq-dev openssl  # the server engine (libpq), the test cluster's certificates
           libssl-dev                            # the role password's PBKDF2 and HMAC on the client
           tzdata                                # tests run in a zone that skipped a midnight
+          postgresql-15-orafce                  # Oracle's functions on the server (extension orafce)
           qt6-translations-l10n                 # Qt's own texts (print dialog, buttons) in Portuguese
           cups printer-driver-cups-pdf          # a real print service for the printing tests
           libcups2-dev                          # printing hands finished jobs to the print service
