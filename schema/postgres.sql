@@ -1,5 +1,5 @@
--- KAVRO R213 on a PostgreSQL server: the suite's routines, the role KAVRO_USER
--- and the helpers the statement rewrite calls. The tables, keys and indexes
+-- KAVRO R213 on a PostgreSQL server: the suite's routines and the role KAVRO_USER
+-- (Oracle's value functions: postgres_oracle.sql). The tables, keys and indexes
 -- come from schema.sql, which the loader places in the suite's schemas
 -- (kavro, kavro_fis, kavro_ven, kavro_pcp, kavro_pec). Run as kavro_owner,
 -- which owns everything here; sessions reach it through kavro_user.
@@ -40,95 +40,6 @@ CREATE FUNCTION kavro_pcp.pkg_parametros_formata_cod_rastreabilidade(empresa num
               WHEN trunc(sif) >= 0 THEN lpad(trunc(sif)::bigint::text, 4, '0')
               ELSE '-' || lpad((-trunc(sif))::bigint::text, 3, '0') END
          || '-' || to_char(data, 'YYMMDD')
-$$;
-
--- Oracle's DATE arithmetic: date +/- a number of days.
-CREATE FUNCTION kavro.ora_date_plus(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT d + n * interval '1 day'
-$$;
-CREATE FUNCTION kavro.ora_date_minus(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT d - n * interval '1 day'
-$$;
-CREATE OPERATOR kavro.+ (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = kavro.ora_date_plus);
-CREATE OPERATOR kavro.- (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = kavro.ora_date_minus);
-CREATE FUNCTION kavro.ora_date_plus(d timestamp, n integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT d + n * interval '1 day'
-$$;
-CREATE FUNCTION kavro.ora_date_minus(d timestamp, n integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT d - n * interval '1 day'
-$$;
-CREATE OPERATOR kavro.+ (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = kavro.ora_date_plus);
-CREATE OPERATOR kavro.- (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = kavro.ora_date_minus);
-
--- Oracle's one-row table.
-CREATE VIEW kavro.dual AS SELECT 'X'::varchar(1) AS dummy;
-
--- An Oracle date format model as PostgreSQL's to_char reads it: RR is the
--- two-digit year when printing.
-CREATE FUNCTION kavro.ora_date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT replace(replace(replace(replace(fmt, 'RRRR', 'YYYY'), 'rrrr', 'yyyy'), 'RR', 'YY'), 'rr', 'yy')
-$$;
-
--- TO_CHAR(number): Oracle's TM9 text, with the session's decimal character
--- (.5, not 0.5; no trailing zeros).
-CREATE FUNCTION kavro.ora_to_char(v numeric) RETURNS text LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  t text;
-  nls text := coalesce(nullif(current_setting('kavro.nls_numeric_characters', true), ''), '.,');
-BEGIN
-  IF v IS NULL THEN
-    RETURN NULL;
-  END IF;
-  t := trim_scale(v)::text;
-  IF t LIKE '0.%' THEN
-    t := substr(t, 2);
-  ELSIF t LIKE '-0.%' THEN
-    t := '-' || substr(t, 3);
-  END IF;
-  RETURN replace(t, '.', substr(nls, 1, 1));
-END $$;
-
--- TO_CHAR(number, fmt): G and D become the session's group and decimal
--- characters (the session runs with lc_numeric C, where they print as , and .).
--- A number too wide for the model fills the model's width and its sign's with #.
-CREATE FUNCTION kavro.ora_to_char(v numeric, fmt text) RETURNS text LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  r text;
-  nls text := coalesce(nullif(current_setting('kavro.nls_numeric_characters', true), ''), '.,');
-BEGIN
-  IF v IS NULL OR fmt IS NULL THEN
-    RETURN NULL;
-  END IF;
-  r := to_char(v, fmt);
-  IF strpos(r, '#') > 0 THEN
-    RETURN repeat('#', length(regexp_replace(fmt, '^[Ff][Mm]', '')) + 1);
-  END IF;
-  IF fmt ~* '[GD]' THEN
-    r := translate(r, ',.', substr(nls, 2, 1) || substr(nls, 1, 1));
-  END IF;
-  RETURN r;
-END $$;
-
--- TO_CHAR(date[, fmt]): without a format, the session's date format.
-CREATE FUNCTION kavro.ora_to_char(v timestamp) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT to_char(v, kavro.ora_date_format(coalesce(nullif(current_setting('kavro.nls_date_format', true), ''), 'DD-MON-RR')))
-$$;
-CREATE FUNCTION kavro.ora_to_char(v timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT to_char(v, kavro.ora_date_format(fmt))
-$$;
-CREATE FUNCTION kavro.ora_to_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT v
-$$;
-
--- An operand of || as Oracle converts it to text.
-CREATE FUNCTION kavro.ora_text(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT v
-$$;
-CREATE FUNCTION kavro.ora_text(v numeric) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT kavro.ora_to_char(v)
-$$;
-CREATE FUNCTION kavro.ora_text(v timestamp) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT kavro.ora_to_char(v)
 $$;
 
 -- The role KAVRO_USER. PostgreSQL has no password-protected roles: a session
@@ -401,7 +312,6 @@ GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kavro, kavro_pcp TO kavro_user;
 REVOKE EXECUTE ON FUNCTION kavro.papel_xor(bytea, bytea), kavro.papel_hmac(bytea, bytea),
   kavro.papel_objeto_temporario(text, "char"), kavro.papel_espera(boolean, text, integer, double precision)
   FROM kavro_user;
-GRANT SELECT ON kavro.dual TO kavro_user;
 
 DO $$
 DECLARE

@@ -167,13 +167,22 @@ $$;
 CREATE FUNCTION kavro.ora_spell(n bigint, ordinal boolean) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN NOT ordinal THEN kavro.ora_spell_cardinal(n)
               ELSE regexp_replace(kavro.ora_spell_cardinal(n),
-                     '(ONE|TWO|THREE|FIVE|EIGHT|NINE|TWELVE|Y|[A-Z])$',
+                     '(ZERO|ONE|TWO|THREE|FIVE|EIGHT|NINE|TWELVE|Y|[A-Z])$',
                      CASE substring(kavro.ora_spell_cardinal(n) from '([A-Z]+)$')
+                       WHEN 'ZERO' THEN 'ZEROETH'
                        WHEN 'ONE' THEN 'FIRST' WHEN 'TWO' THEN 'SECOND' WHEN 'THREE' THEN 'THIRD'
                        WHEN 'FIVE' THEN 'FIFTH' WHEN 'EIGHT' THEN 'EIGHTH' WHEN 'NINE' THEN 'NINTH'
                        WHEN 'TWELVE' THEN 'TWELFTH'
                        ELSE CASE WHEN kavro.ora_spell_cardinal(n) LIKE '%Y' THEN 'IETH'
                                  ELSE right(kavro.ora_spell_cardinal(n), 1) || 'TH' END END) END
+$$;
+
+-- A year in words, read in pairs as years are spoken: NINETEEN NINETY-EIGHT,
+-- TWENTY TWENTY-SIX; NINETEEN HUNDRED; TWO THOUSAND, TWO THOUSAND EIGHT.
+CREATE FUNCTION kavro.ora_spell_year(y int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN y < 100 OR y % 1000 = 0 OR (y / 100 % 10 = 0 AND y % 100 < 10) THEN kavro.ora_spell_cardinal(y)
+              WHEN y % 100 = 0 THEN kavro.ora_spell_cardinal(y / 100) || ' HUNDRED'
+              ELSE kavro.ora_spell_cardinal(y / 100) || ' ' || kavro.ora_spell_cardinal(y % 100) END
 $$;
 
 -- ---- DATE --------------------------------------------------------------------
@@ -313,4 +322,15 @@ CREATE FUNCTION kavro.ora_to_date(s text, "full" text, body text, loose text, fi
   FROM (SELECT regexp_match(s, "full") AS m) x
 $$;
 
-GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kavro TO kavro_user;
+-- The suite's role runs them, and only them (postgres.sql keeps the role
+-- check's own functions from it).
+DO $$
+DECLARE
+  f regprocedure;
+BEGIN
+  FOR f IN SELECT p.oid::regprocedure FROM pg_catalog.pg_proc p
+            WHERE p.pronamespace = 'kavro'::regnamespace AND p.proname LIKE 'ora\_%' LOOP
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO kavro_user', f);
+  END LOOP;
+END $$;

@@ -1,5 +1,9 @@
 #include "platform/data/engines/postgres/pg_formats.h"
 
+#include "platform/data/oracle/lib/date_format.h"
+#include "platform/data/oracle/lib/error.h"
+#include "platform/data/oracle/lib/number_format.h"
+
 #include <QRegularExpression>
 
 namespace kavro::data::pg::detail {
@@ -16,36 +20,6 @@ namespace {
 [[noreturn]] void notOnServer(const QString& what, const QString& model)
 {
     throw Error(QStringLiteral("%1 in the format '%2' is not supported on the server").arg(what, model));
-}
-
-// The elements of a datetime model, longest first so that a prefix never wins.
-const char* const kDateElements[] = {
-    "SYYYY", "SYEAR", "SSSSS", "Y,YYY", "MONTH", "A.M.", "P.M.", "A.D.", "B.C.", "YYYY", "RRRR", "IYYY", "YEAR",
-    "HH24", "HH12", "YYY", "IYY", "SCC", "MON", "DDD", "DAY", "TZH", "TZM", "TZR", "TZD", "YY", "RR", "IY", "CC",
-    "MM", "RM", "WW", "IW", "DD", "DY", "HH", "MI", "SS", "AM", "PM", "AD", "BC", "FM", "FX", "FF", "DS", "DL",
-    "TS", "EE", "Y", "I", "Q", "W", "D", "J", "X", "E"};
-
-// Elements printed as numbers: they take FM (no leading zeros) and the TH and SP suffixes.
-bool isNumeric(const QString& upper)
-{
-    static const QStringList numeric = {"SYYYY", "Y,YYY", "YYYY", "RRRR", "IYYY", "YYY", "IYY", "YY", "RR", "IY",
-                                        "Y", "I", "SCC", "CC", "Q", "MM", "WW", "IW", "W", "DDD", "DD", "D", "J",
-                                        "HH24", "HH12", "HH", "MI", "SS", "SSSSS"};
-    return numeric.contains(upper);
-}
-
-// The SQL of a date element's number, for the SP suffix.
-QString elementNumber(const QString& upper, const QString& ts)
-{
-    if (upper == u"SSSSS")
-        return QStringLiteral("to_char(%1, 'SSSS')::int").arg(ts);
-    if (upper == u"RRRR" || upper == u"SYYYY")
-        return QStringLiteral("to_char(%1, 'YYYY')::int").arg(ts);
-    if (upper == u"RR")
-        return QStringLiteral("to_char(%1, 'YY')::int").arg(ts);
-    if (upper == u"SCC")
-        return QStringLiteral("to_char(%1, 'CC')::int").arg(ts);
-    return QStringLiteral("to_char(%1, '%2')::int").arg(ts, upper == u"Y,YYY" ? QStringLiteral("YYYY") : upper);
 }
 
 struct DatePiece {
@@ -65,6 +39,15 @@ Sql numberText(const Sql& number, const PgNls& nls)
 
 Sql formatDate(const QString& ts, const QString& model)
 {
+    using Format = ::kavro::oracle::DateFormat;
+    using K = Format::Kind;
+    Format format;
+    try {
+        format = Format::parse(model.toStdString());
+    } catch (const ::kavro::oracle::Error& e) {
+        throw Error(QString::fromUtf8(e.what()));
+    }
+
     std::vector<DatePiece> pieces;
     auto pattern = [&](const QString& p) {
         if (pieces.empty() || !pieces.back().sql.isEmpty())
@@ -72,95 +55,131 @@ Sql formatDate(const QString& ts, const QString& model)
         pieces.back().pattern += p;
     };
     auto sql = [&](const QString& s) { pieces.push_back({{}, s}); };
+    auto cased = [](const QString& name, Format::LetterCase c) {
+        return c == Format::LetterCase::Upper ? name.toUpper()
+               : c == Format::LetterCase::Lower ? name.toLower()
+                                                 : name.left(1).toUpper() + name.mid(1).toLower();
+    };
+    // A word PostgreSQL prints in upper and lower case only.
+    auto word = [&](const QString& name, Format::LetterCase c) {
+        if (c == Format::LetterCase::Capitalised)
+            sql(QStringLiteral("initcap(to_char(%1, '%2'))").arg(ts, name));
+        else
+            pattern(cased(name, c));
+    };
 
-    bool fill = false;
-    qsizetype i = 0;
-    const qsizetype n = model.size();
-    while (i < n) {
-        const QChar c = model[i];
-        if (c == u'"') {
-            const qsizetype end = model.indexOf(u'"', i + 1);
-            if (end < 0)
-                notRecognized(model);
-            QString literal = model.mid(i + 1, end - i - 1);
-            literal.replace(u'\\', QStringLiteral("\\\\"));
+    bool fill = false;   // FM: no padding
+    for (const Format::Element& e : format.elements()) {
+        const QString fm = fill ? QStringLiteral("FM") : QString();
+        // PostgreSQL's name of a numeric element, and the SQL of its value.
+        QString pg;
+        QString value;
+        switch (e.kind) {
+        case K::Literal: {
+            QString literal = QString::fromUtf8(format.text(e).data(), qsizetype(format.text(e).size()));
+            literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
             pattern(u'"' + literal + u'"');
-            i = end + 1;
             continue;
         }
-        if (!c.isLetterOrNumber()) {
-            pattern(c == u'\\' ? QStringLiteral("\\\\") : QString(c));
-            ++i;
+        case K::Punctuation: {
+            QString p = QString::fromUtf8(format.text(e).data(), qsizetype(format.text(e).size()));
+            p.replace(u'\\', QStringLiteral("\\\\"));
+            pattern(p);
             continue;
         }
-        QString element;
-        for (const char* e : kDateElements) {
-            const QLatin1String name(e);
-            if (QStringView(model).mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-                element = model.mid(i, name.size());
-                break;
-            }
-        }
-        if (element.isEmpty())
-            notRecognized(model);
-        i += element.size();
-        const QString upper = element.toUpper();
-        if (upper == u"FM") {
-            fill = !fill;
+        case K::FillMode: fill = !fill; continue;
+        case K::Exact: continue;
+        case K::AD: word(QStringLiteral("AD"), e.letterCase); continue;
+        case K::ADDots: word(QStringLiteral("A.D."), e.letterCase); continue;
+        case K::AM: word(QStringLiteral("AM"), e.letterCase); continue;
+        case K::AMDots: word(QStringLiteral("A.M."), e.letterCase); continue;
+        case K::DAY: pattern(fm + cased(QStringLiteral("DAY"), e.letterCase)); continue;
+        case K::DY: pattern(fm + cased(QStringLiteral("DY"), e.letterCase)); continue;
+        case K::MON: pattern(fm + cased(QStringLiteral("MON"), e.letterCase)); continue;
+        case K::MONTH: pattern(fm + cased(QStringLiteral("MONTH"), e.letterCase)); continue;
+        case K::RM:
+            if (e.letterCase == Format::LetterCase::Capitalised)
+                sql(QStringLiteral("initcap(to_char(%1, '%2RM'))").arg(ts, fm));
+            else
+                pattern(fm + cased(QStringLiteral("RM"), e.letterCase));
             continue;
-        }
-        if (upper == u"FX")
-            continue;
-        if (upper == u"FF" || upper.startsWith(QLatin1String("TZ")) || upper == u"X" || upper == u"E" || upper == u"EE"
-            || upper == u"TS" || upper == u"DS" || upper == u"DL")
-            notRecognized(model);
-        if (upper == u"YEAR" || upper == u"SYEAR")
-            notOnServer(QStringLiteral("The spelled year (YEAR)"), model);
-
-        // Suffixes of numeric elements: TH, SP, SPTH, THSP.
-        QString suffix;
-        if (isNumeric(upper)) {
-            for (const char* s : {"SPTH", "THSP", "SP", "TH"}) {
-                const QLatin1String name(s);
-                if (QStringView(model).mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-                    suffix = model.mid(i, name.size());
-                    break;
-                }
-            }
-            i += suffix.size();
-        }
-        const QString suffixUpper = suffix.toUpper();
-        if (suffixUpper.contains(QLatin1String("SP"))) {
-            // Spelled in words, in the case the element is written in.
-            const bool ordinal = suffixUpper.contains(QLatin1String("TH"));
-            QString words = QStringLiteral("kavro.ora_spell(%1, %2)")
-                                .arg(elementNumber(upper, ts), ordinal ? QStringLiteral("true") : QStringLiteral("false"));
-            if (element.at(0).isLower())
+        case K::YEAR:
+        case K::SYEAR: {
+            // The year in words, as years are spoken (TWENTY TWENTY).
+            QString words = QStringLiteral("kavro.ora_spell_year(extract(year from %1)::int)").arg(ts);
+            if (e.letterCase == Format::LetterCase::Lower)
                 words = QStringLiteral("lower(%1)").arg(words);
-            else if (element.size() > 1 && element.at(1).isLower())
+            else if (e.letterCase == Format::LetterCase::Capitalised)
                 words = QStringLiteral("initcap(%1)").arg(words);
+            if (e.kind == K::SYEAR && !fill)
+                pattern(QStringLiteral(" "));
             sql(words);
             continue;
         }
-        const QString fm = fill ? QStringLiteral("FM") : QString();
-        if (upper == u"SYYYY" || upper == u"SCC") {
-            // The sign position of a year of our era is a blank.
-            pattern(QStringLiteral(" ") + fm + (upper == u"SYYYY" ? QStringLiteral("YYYY") : QStringLiteral("CC")) + suffix);
-            continue;
+        case K::SSSSS:
+            value = QStringLiteral("to_char(%1, 'SSSS')::int").arg(ts);
+            if (e.suffix == Format::Suffix::None) {
+                const QString seconds = QStringLiteral("to_char(%1, 'SSSS')").arg(ts);
+                sql(fill ? seconds : QStringLiteral("lpad(%1, 5, '0')").arg(seconds));
+                continue;
+            }
+            break;
+        case K::SCC:
+        case K::SYYYY:
+            // The sign position of a year of our era: a blank, none under FM.
+            if (!fill)
+                pattern(QStringLiteral(" "));
+            pg = e.kind == K::SCC ? QStringLiteral("CC") : QStringLiteral("YYYY");
+            break;
+        case K::RR: pg = QStringLiteral("YY"); break;
+        case K::RRRR: pg = QStringLiteral("YYYY"); break;
+        case K::YCommaYYY: pg = QStringLiteral("Y,YYY"); value = QStringLiteral("extract(year from %1)::int").arg(ts); break;
+        case K::CC: pg = QStringLiteral("CC"); break;
+        case K::D: pg = QStringLiteral("D"); break;
+        case K::DD: pg = QStringLiteral("DD"); break;
+        case K::DDD: pg = QStringLiteral("DDD"); break;
+        case K::HH: pg = QStringLiteral("HH"); break;
+        case K::HH12: pg = QStringLiteral("HH12"); break;
+        case K::HH24: pg = QStringLiteral("HH24"); break;
+        case K::IW: pg = QStringLiteral("IW"); break;
+        case K::IYYY: pg = QStringLiteral("IYYY"); break;
+        case K::IYY: pg = QStringLiteral("IYY"); break;
+        case K::IY: pg = QStringLiteral("IY"); break;
+        case K::I: pg = QStringLiteral("I"); break;
+        case K::J: pg = QStringLiteral("J"); break;
+        case K::MI: pg = QStringLiteral("MI"); break;
+        case K::MM: pg = QStringLiteral("MM"); break;
+        case K::Q: pg = QStringLiteral("Q"); break;
+        case K::SS: pg = QStringLiteral("SS"); break;
+        case K::WW: pg = QStringLiteral("WW"); break;
+        case K::W: pg = QStringLiteral("W"); break;
+        case K::YYYY: pg = QStringLiteral("YYYY"); break;
+        case K::YYY: pg = QStringLiteral("YYY"); break;
+        case K::YY: pg = QStringLiteral("YY"); break;
+        case K::Y: pg = QStringLiteral("Y"); break;
         }
-        if (upper == u"SSSSS") {
-            const QString seconds = QStringLiteral("to_char(%1, 'SSSS')").arg(ts);
-            sql(fill ? seconds : QStringLiteral("lpad(%1, 5, '0')").arg(seconds));
-            continue;
+        if (value.isEmpty())
+            value = QStringLiteral("to_char(%1, '%2')::int").arg(ts, pg == u"Y,YYY" ? QStringLiteral("YYYY") : pg);
+        switch (e.suffix) {
+        case Format::Suffix::None:
+            pattern(fm + pg);
+            break;
+        case Format::Suffix::Th:
+            pattern(fm + pg + (e.letterCase == Format::LetterCase::Upper ? QStringLiteral("TH") : QStringLiteral("th")));
+            break;
+        case Format::Suffix::Sp:
+        case Format::Suffix::SpTh: {
+            // In words, in the case the element is written in.
+            QString words = QStringLiteral("kavro.ora_spell(%1, %2)")
+                                .arg(value, e.suffix == Format::Suffix::SpTh ? QStringLiteral("true") : QStringLiteral("false"));
+            if (e.letterCase == Format::LetterCase::Lower)
+                words = QStringLiteral("lower(%1)").arg(words);
+            else if (e.letterCase == Format::LetterCase::Capitalised)
+                words = QStringLiteral("initcap(%1)").arg(words);
+            sql(words);
+            break;
         }
-        QString pg = element;
-        if (upper == u"RR")
-            pg = QStringLiteral("YY");
-        else if (upper == u"RRRR")
-            pg = QStringLiteral("YYYY");
-        else if (upper == u"RM")
-            pg = element;   // PostgreSQL pads the Roman month to four as Oracle does
-        pattern(fm + pg + suffix);
+        }
     }
 
     QStringList parts;
@@ -168,8 +187,6 @@ Sql formatDate(const QString& ts, const QString& model)
         parts << (p.sql.isEmpty() ? QStringLiteral("to_char(%1, %2)").arg(ts, quoteLiteral(p.pattern)) : p.sql);
     if (parts.isEmpty())
         return {QStringLiteral("NULL::text"), PgType::Text};
-    if (parts.size() == 1)
-        return {QStringLiteral("NULLIF(%1, '')").arg(parts.first()), PgType::Text};
     return {QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || "))), PgType::Text};
 }
 
