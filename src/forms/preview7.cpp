@@ -356,10 +356,12 @@ TCF_Preview7::TCF_Preview7(QWidget* parent)
 
     // Printing and saving wait for the whole report.
     connect(ppViewer1, &kavro::report::ReportViewer::generationStarted, this, [this] { SetOutputEnabled(false); });
-    connect(ppViewer1, &kavro::report::ReportViewer::generationFinished, this, [this] {
-        SetOutputEnabled(true);
-        guarded(this, [this] { SyncIndice(); });
-    });
+    connect(ppViewer1, &kavro::report::ReportViewer::generationFinished, this,
+            [this](bool complete) { GenerationEnded(complete); });
+    // An error of the layout (a query's, a band handler's) is shown as any
+    // error of an action is: its message in the error box.
+    connect(ppViewer1, &kavro::report::ReportViewer::generationFailed, this,
+            [this](const std::exception_ptr& error) { guarded(this, [&error] { std::rethrow_exception(error); }); });
 
     B_SalvaPDF->OnClick = Bind(this, &TCF_Preview7::B_SalvaPDFClick);
     B_Indice->OnClick = Bind(this, &TCF_Preview7::B_IndiceClick);
@@ -450,15 +452,41 @@ void TCF_Preview7::GenerateReport()
     generationQueued_ = false;
     if (Executed || !isVisible())
         return;
-    kavro::report::Report* report = ppViewer1->report();
-    if (!report) {
+    if (!ppViewer1->report()) {
         Executed = true;
         return;
     }
+    if (!ppViewer1->generate())
+        return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    if (ppViewer1->generate())
-        Executed = true;
+    waitCursor_ = true;
+}
+
+void TCF_Preview7::GenerationEnded(bool complete)
+{
+    if (waitCursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        waitCursor_ = false;
+    }
+    Executed = complete;
+    SetOutputEnabled(true);
+    if (closeAfterStop_) {
+        const int result = *closeAfterStop_;
+        closeAfterStop_.reset();
+        QDialog::done(result);
+        return;
+    }
+    kavro::ui::guarded(this, [this] { SyncIndice(); });
+}
+
+void TCF_Preview7::done(int result)
+{
+    if (ppViewer1->generating()) {
+        closeAfterStop_ = result;
+        ppViewer1->stopGeneration();
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TCF_Preview7::closeEvent(QCloseEvent* event)

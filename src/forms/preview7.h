@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -38,9 +39,9 @@ namespace kavro::forms {
 // The on-screen report preview: a maximised modal window with the engine's
 // viewer, page navigation, a go-to-page field, a zoom list, printing and a
 // status line. The report is generated into the viewer the first time the page
-// field gets the focus in a showing: right after that focus change has been
-// handled, so the window and its status paint first, with a wait cursor; the
-// pages show as they are laid out, and closing the window (Esc) stops it.
+// field gets the focus in a showing: laid out on a worker thread, so the window
+// keeps painting and answering, with a wait cursor, while the pages show as
+// they arrive; closing the window (Esc) stops it and keeps nothing.
 // Beside the design's controls: an index of the report's outline (shown by
 // itself when the report has more than one group), a text search over the
 // laid-out pages and saving them as PDF.
@@ -160,6 +161,11 @@ public:
     TSpeedButton* NewToolbarButton(const QString& name, const QString& caption, const QString& hint,
                                    const QIcon& icon, TSpeedButton* after = nullptr);
 
+    // Closing waits for a generation under way to stop (the band it is on):
+    // the window goes, and Execute returns, once the worker has let go of
+    // the report and its data.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -182,6 +188,9 @@ private:
     SheetWriter sheetWriter_;
     QPointer<SheetJob> sheetJob_;
     QPointer<QTimer> sheetStatus_;
+    void GenerationEnded(bool complete);
+    bool waitCursor_ = false;
+    std::optional<int> closeAfterStop_; // the result done() was asked for while generating
 
     // Search state: the pages holding the text searched last.
     std::unique_ptr<kavro::report::TextSearch> search_;

@@ -88,7 +88,6 @@ TCF_Print_Form7::~TCF_Print_Form7() = default;
 void TCF_Print_Form7::FormCreate(QObject* Sender)
 {
     TCF_Global_Form7::FormCreate(Sender);
-    QCoreApplication::processEvents();
     EventoVisualizaFilho = B_Visualiza->OnClick;
     EventoImprimeFilho = B_Imprime->OnClick;
     B_Visualiza->OnClick = Bind(this, &TCF_Print_Form7::ExecutaVisualizaFilho);

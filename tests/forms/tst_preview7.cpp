@@ -13,16 +13,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
+
+#include "worker_gate.h"
 
 using namespace kavro::forms;
 using namespace kavro::report;
+using fixtures::Gate;
 
 namespace {
 
@@ -461,51 +466,42 @@ struct PaintCounter : QObject {
 
 void TestPreview7::windowPaintsStatusBeforeFirstPage()
 {
-    // What the clerk sees when the first page starts being laid out, and
-    // again while later pages are.
+    // The pages are laid out on a worker thread. Held while it lays out
+    // page 2, the window has painted, names the page being generated, shows
+    // page 1 (its page count not known yet) and still answers the clerk.
     Fixture f(3);
+    Gate gate;
+    std::atomic<int> row = 0;
+    f.beforeDetail = [&] {
+        if (++row == 2)
+            gate.pass();
+    };
     TCF_Preview7 w;
     PaintCounter statusPaints(w.L_Status);
     PaintCounter windowPaints(&w);
-    int row = 0;
-    bool exposed = false, imprimeEnabled = true, unfinishedAtRow2 = false;
-    int statusPainted = 0, windowPainted = 0, pagesShownAtRow2 = -1;
-    QString statusAtRow1, statusAtRow2;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
-    f.beforeDetail = [&] {
-        ++row;
-        if (row == 1) {
-            exposed = w.windowHandle() && w.windowHandle()->isExposed();
-            statusAtRow1 = w.L_Status->text();
-            statusPainted = statusPaints.paints;
-            windowPainted = windowPaints.paints;
-            cursor = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
-                                                       : Qt::ArrowCursor;
-            imprimeEnabled = w.B_Imprime->isEnabled();
-        } else if (row == 2) {
-            // Page 1 is laid out and shown already.
-            pagesShownAtRow2 = w.ppViewer1->pageCount();
-            statusAtRow2 = w.L_Status->text();
-            unfinishedAtRow2 = w.ppViewer1->document() && !w.ppViewer1->document()->finished();
-        }
-    };
     w.ppViewer1->setReport(&f.report);
     w.resize(900, 600);
     w.show();
+    const auto release = qScopeGuard([&] { gate.open(); });
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(gate.arrived());
+
+    QTRY_COMPARE(w.ppViewer1->pageCount(), 1);
+    QTRY_COMPARE(w.L_Status->text(), QStringLiteral("Gerando página 2 ..."));
+    QTRY_VERIFY(statusPaints.paints > 0 && windowPaints.paints > 0);
+    QVERIFY(w.windowHandle()->isExposed());
+    QVERIFY(w.Generating());
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(!w.B_Imprime->isEnabled());
+    QVERIFY(!w.ppViewer1->document()->finished()); // its page count is not known yet
+    choose(w.AdrockComboBox1, QStringLiteral("50%"));
+    QCOMPARE(w.ppViewer1->zoomPercentage(), 50);
+    QCOMPARE(f.generated, 0);
+
+    gate.open();
     QTRY_VERIFY_WITH_TIMEOUT(w.Executed, 20000);
-
-    QVERIFY(exposed);
-    QCOMPARE(statusAtRow1, QStringLiteral("Gerando página 1 ..."));
-    QVERIFY(statusPainted > 0);
-    QVERIFY(windowPainted > 0);
-    QCOMPARE(cursor, Qt::WaitCursor);
-    QVERIFY(!imprimeEnabled);
-    QCOMPARE(pagesShownAtRow2, 1);
-    QCOMPARE(statusAtRow2, QStringLiteral("Gerando página 2 ..."));
-    QVERIFY(unfinishedAtRow2); // its page count is not known yet
-
     QCOMPARE(f.generated, 1);
     QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de 3"));
     QVERIFY(w.ppViewer1->document()->finished());
@@ -515,24 +511,32 @@ void TestPreview7::windowPaintsStatusBeforeFirstPage()
 
 void TestPreview7::escWhileGeneratingStopsAndCloses()
 {
-    // A slow report: Esc pressed on its fifth page reaches the window between
-    // pages, closes it and stops the layout; nothing of it is kept.
+    // Esc while the worker is on the fifth page: the window goes once the
+    // worker has stopped, at its next band; nothing of the run is kept.
     Fixture f(200);
-    TCF_Preview7 w;
-    int rows = 0;
+    Gate gate;
+    std::atomic<int> rows = 0;
     f.beforeDetail = [&] {
         if (++rows == 5)
-            QTimer::singleShot(0, &w, [&] {
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
-            });
-        QThread::msleep(2);
+            gate.pass();
     };
-    QElapsedTimer clock;
-    clock.start();
+    TCF_Preview7 w;
+    bool waitedForTheWorker = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!gate.arrived(0))
+            return;
+        poll.stop();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+        waitedForTheWorker = w.isVisible() && w.Generating();
+        gate.open();
+    });
+    poll.start(5);
+    const auto release = qScopeGuard([&] { gate.open(); });
     w.Execute(f.report);
+    QVERIFY(waitedForTheWorker);
     QVERIFY(!w.isVisible());
-    QVERIFY(rows >= 5);
-    QVERIFY2(rows < 200, "the layout ran to its end");
+    QCOMPARE(rows.load(), 5);
     QVERIFY(!w.Executed);
     QVERIFY(!w.Generating());
     QCOMPARE(f.generated, 0);

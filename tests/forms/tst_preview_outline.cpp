@@ -255,22 +255,20 @@ void TestPreviewOutline::saveWritesTheShownPagesAsPdf()
     QTemporaryDir dir;
     Fixture f({1, 2, 1});
     auto dialog = std::make_shared<FakeSaveDialog>();
-    TCF_Preview7* window = nullptr;
     QList<bool> enabledWhileGenerating;
-    f.report.setHandler(QStringLiteral("ppDetailBand1BeforePrint"), [&] {
-        if (window)
-            enabledWhileGenerating << (window->B_SalvaPDF->isEnabled() || window->SalvaPDF1->isEnabled());
-    });
-    f.report.design().detail.beforePrint = QStringLiteral("ppDetailBand1BeforePrint");
     auto w = std::make_unique<TCF_Preview7>();
-    window = w.get();
+    // As the pages arrive (on this thread), saving is not offered yet.
+    QObject::connect(w->ppViewer1, &kavro::report::ReportViewer::pagesAdded, w.get(), [&] {
+        enabledWhileGenerating << (w->B_SalvaPDF->isEnabled() || w->SalvaPDF1->isEnabled());
+    });
     w->SaveDialogs = dialog;
     w->ppViewer1->setReport(&f.report);
     w->show();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QVERIFY(QTest::qWaitFor([&] { return w->Executed && !w->Generating(); }, 20000));
-    QCOMPARE(enabledWhileGenerating, QList<bool>(4, false));
+    QVERIFY(!enabledWhileGenerating.isEmpty());
+    QVERIFY(!enabledWhileGenerating.contains(true));
     QVERIFY(w->B_SalvaPDF->isEnabled());
 
     // Cancelled: nothing written.

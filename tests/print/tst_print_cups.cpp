@@ -318,7 +318,7 @@ private slots:
             sent += QStringLiteral(" (%1 cópias)").arg(copies);
         QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Information);
         QCOMPARE(m_boxes->shown[0].text, sent);
-        QCOMPARE(dialog->offeredPages, 13);
+        QCOMPARE(dialog->offeredPages, 0); // opened at once, while the report is still laid out
         QVERIFY(job > 0);
         QVERIFY(noSpoolLeft());
 

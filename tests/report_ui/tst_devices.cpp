@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -70,6 +71,13 @@ testsupport::Read<QList<int>> printedPageNumbers(const QString& path)
     return numbers;
 }
 
+// The viewer's generation (on its worker thread), waited for.
+bool generated(ReportViewer& viewer)
+{
+    QSignalSpy done(&viewer, &ReportViewer::generationFinished);
+    return viewer.generate() && done.wait(60000) && done.first().first().toBool();
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -104,7 +112,7 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
     dialogs->outputFile = dir.filePath("printed.pdf");
     QVERIFY(!printReport(*b.report, *dialogs, nullptr));
     QCOMPARE(dialogs->dialogs, 1);
-    QCOMPARE(dialogs->dialogPageCount, 2); // laid out first: the dialog knows the pages
+    QCOMPARE(dialogs->dialogPageCount, 0); // it opens at once, while the report is still laid out
     QCOMPARE(dialogs->pagesReported, 0);
     QVERIFY(!QFile::exists(dialogs->outputFile));
 
@@ -113,6 +121,21 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
     QVERIFY(printReport(*b.report, *dialogs, nullptr));
     QCOMPARE(dialogs->pagesReported, 2);
     QVERIFY(QFile::exists(dialogs->outputFile));
+
+    // Pages chosen before the count was known are checked against it: a
+    // message, and nothing printed.
+    QFile::remove(dialogs->outputFile);
+    dialogs->choose = [](QPrinter& p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setPageRanges(QPageRanges::fromString("2-3"));
+    };
+    try {
+        printReport(*b.report, *dialogs, nullptr);
+        QFAIL("pages past the report's end must be refused");
+    } catch (const ReportError& e) {
+        QVERIFY2(e.message().contains("que tem 2 página(s)"), qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(dialogs->outputFile));
 }
 
 void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
@@ -124,7 +147,7 @@ void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
     ReportViewer viewer;
     viewer.setPrintDialogProvider(dialogs);
     viewer.setReport(b.report.get());
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
     const auto callsAfterPreview = b.calls;
     QVERIFY(viewer.print());
     QCOMPARE(b.calls, callsAfterPreview);
@@ -183,7 +206,7 @@ void DevicesTest::printedCopyCarriesThePrintTimeNotThePreviews()
     ReportViewer viewer;
     viewer.setPrintDialogProvider(dialogs);
     viewer.setReport(b.report.get());
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
 
     now = now.addSecs(120); // printed two minutes after the preview opened
     QVERIFY(viewer.print());

@@ -11,6 +11,17 @@
 using namespace kavro::report;
 using fixtures::Bench;
 
+namespace {
+
+// The viewer's generation (on its worker thread), waited for.
+bool generated(ReportViewer& viewer)
+{
+    QSignalSpy done(&viewer, &ReportViewer::generationFinished);
+    return viewer.generate() && done.wait(60000) && done.first().first().toBool();
+}
+
+} // namespace
+
 class ViewerTest : public QObject {
     Q_OBJECT
 private slots:
@@ -31,7 +42,7 @@ void ViewerTest::navigationStaysWithinPagesAndSignals()
     QSignalSpy pages(&viewer, &ReportViewer::pageChanged);
     QSignalSpy statuses(&viewer, &ReportViewer::statusChanged);
     QCOMPARE(viewer.absolutePageNo(), 0);
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
     QCOMPARE(viewer.pageCount(), 4);
     QCOMPARE(viewer.absolutePageNo(), 1);
     QCOMPARE(viewer.status(), QStringLiteral("Página 1 de 4"));
@@ -69,7 +80,7 @@ void ViewerTest::zoomSettings()
     viewer.resize(900, 500);
     viewer.show();
     viewer.setReport(b.report.get());
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
     QCOMPARE(viewer.zoomSetting(), ZoomSetting::PageWidth); // the viewer's default
     const double pxPerMm = viewer.viewport()->logicalDpiX() / 25.4;
     const int avail = viewer.clientWidth() - 2 * viewer.deadSpace();
@@ -94,7 +105,7 @@ void ViewerTest::scrollBoxPositionsAreClipped()
     viewer.resize(400, 300);
     viewer.show();
     viewer.setReport(b.report.get());
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
     viewer.setZoomPercentage(300);
     const int bottom = viewer.verticalRange() - viewer.clientHeight();
     QVERIFY(bottom > 0);
@@ -109,7 +120,7 @@ void ViewerTest::scrollBoxPositionsAreClipped()
     QCOMPARE(viewer.horizontalPosition(), viewer.horizontalRange() - viewer.clientWidth());
     // A new run starts at the top of its first page.
     viewer.setVerticalPosition(bottom);
-    QVERIFY(viewer.generate());
+    QVERIFY(generated(viewer));
     QCOMPARE(viewer.verticalPosition(), 0);
 }
 

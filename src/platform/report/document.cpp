@@ -64,28 +64,30 @@ QString fontKey(const FontSpec& f)
 
 struct Document::Fonts {
     std::vector<FontSpec> specs;
+    std::vector<QString> families; // each spec's family as this system has it
     QHash<QString, std::uint16_t> index;
     QHash<QString, std::uint32_t> strings;
-    // Paint-time cache: fonts resolved for one device resolution.
-    mutable int cachedDpi = -1;
-    mutable std::vector<std::optional<QFont>> fonts;
 
-    const QFont& font(std::uint16_t id) const
+    void add(const FontSpec& spec)
     {
-        auto& slot = fonts[id];
-        if (!slot) {
-            const FontSpec& s = specs[id];
-            QFont f(resolveFamily(s.family));
-            f.setPointSizeF(s.sizePt);
-            f.setBold(s.bold);
-            f.setItalic(s.italic);
-            f.setUnderline(s.underline);
-            // Unhinted outlines keep line breaks the same on screen and paper.
-            f.setHintingPreference(QFont::PreferNoHinting);
-            f.setStyleStrategy(QFont::PreferOutline);
-            slot = f;
-        }
-        return *slot;
+        specs.push_back(spec);
+        families.push_back(resolveFamily(spec.family));
+    }
+
+    // A new font object for every painting: a QFont caches its engine per
+    // thread, so one shared between threads that paint would be written by both.
+    QFont font(std::uint16_t id) const
+    {
+        const FontSpec& s = specs[id];
+        QFont f(families[id]);
+        f.setPointSizeF(s.sizePt);
+        f.setBold(s.bold);
+        f.setItalic(s.italic);
+        f.setUnderline(s.underline);
+        // Unhinted outlines keep line breaks the same on screen and paper.
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setStyleStrategy(QFont::PreferOutline);
+        return f;
     }
 };
 
@@ -93,6 +95,7 @@ Document::Document() : locale_(defaultReportLocale()), fonts_(std::make_unique<F
 {
     strings_.append(QString());
     fonts_->strings.insert(QString(), 0);
+    stringsSent_ = strings_.size(); // every document starts with it
 }
 
 Document::~Document() = default;
@@ -106,11 +109,66 @@ void Document::setPage(QSizeF sizeMm, bool landscape, const QString& documentNam
 
 int Document::newPage()
 {
-    if (!pages_.empty())
-        pages_.back().shrink_to_fit();
-    pages_.emplace_back();
-    pages_.back().reserve(256);
+    if (pageOpen_)
+        finishPage();
+    open_.clear();
+    open_.reserve(256);
+    pageOpen_ = true;
     return pageCount() - 1;
+}
+
+PagePtr Document::finishPage()
+{
+    if (!pageOpen_)
+        return nullptr;
+    open_.shrink_to_fit();
+    auto primitives = std::make_shared<const std::vector<Primitive>>(std::move(open_));
+    open_ = {};
+    pageOpen_ = false;
+    pages_.push_back(primitives);
+
+    auto page = std::make_shared<FinishedPage>();
+    page->index = static_cast<int>(pages_.size()) - 1;
+    page->primitives = std::move(primitives);
+    page->fonts.assign(fonts_->specs.begin() + static_cast<std::ptrdiff_t>(fontsSent_), fonts_->specs.end());
+    page->pens.assign(pens_.begin() + static_cast<std::ptrdiff_t>(pensSent_), pens_.end());
+    page->strings = strings_.mid(stringsSent_);
+    page->outline.assign(outline_.begin() + static_cast<std::ptrdiff_t>(outlineSent_), outline_.end());
+    fontsSent_ = fonts_->specs.size();
+    pensSent_ = pens_.size();
+    stringsSent_ = strings_.size();
+    outlineSent_ = outline_.size();
+    return page;
+}
+
+void Document::appendPage(const FinishedPage& page)
+{
+    if (pageOpen_ || page.index != pageCount() || !page.primitives)
+        throw ReportError(QStringLiteral("Página %1 do relatório fora de ordem (o documento tem %2)")
+                              .arg(page.index + 1)
+                              .arg(pageCount()));
+    for (const FontSpec& f : page.fonts) {
+        fonts_->index.insert(fontKey(f), static_cast<std::uint16_t>(fonts_->specs.size()));
+        fonts_->add(f);
+    }
+    pens_.insert(pens_.end(), page.pens.begin(), page.pens.end());
+    strings_.append(page.strings);
+    outline_.insert(outline_.end(), page.outline.begin(), page.outline.end());
+    pages_.push_back(page.primitives);
+    fontsSent_ = fonts_->specs.size();
+    pensSent_ = pens_.size();
+    stringsSent_ = strings_.size();
+    outlineSent_ = outline_.size();
+}
+
+const std::vector<Primitive>& Document::primitives(int index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    if (index >= 0 && i < pages_.size())
+        return *pages_[i];
+    if (pageOpen_ && i == pages_.size())
+        return open_;
+    throw ReportError(QStringLiteral("A página %1 não existe no relatório").arg(index + 1));
 }
 
 std::uint16_t Document::fontId(const FontSpec& font)
@@ -122,8 +180,7 @@ std::uint16_t Document::fontId(const FontSpec& font)
     if (fonts_->specs.size() >= 0xffff)
         throw ReportError(QStringLiteral("Fontes demais no relatório"));
     const auto id = static_cast<std::uint16_t>(fonts_->specs.size());
-    fonts_->specs.push_back(font);
-    fonts_->fonts.emplace_back();
+    fonts_->add(font);
     fonts_->index.insert(key, id);
     return id;
 }
@@ -154,7 +211,7 @@ double Document::textWidthMm(std::uint16_t fontId, const QString& text) const
     // unhinted outline is proportional to its size, whatever the resolution.
     constexpr int kReferencePixels = 1000;
     const FontSpec& s = fonts_->specs.at(fontId);
-    QFont f(resolveFamily(s.family));
+    QFont f(fonts_->families.at(fontId));
     f.setPixelSize(kReferencePixels);
     f.setBold(s.bold);
     f.setItalic(s.italic);
@@ -170,8 +227,7 @@ double Document::textWidthMm(std::uint16_t fontId, const QString& text) const
 
 void Document::shrinkToFit()
 {
-    if (!pages_.empty())
-        pages_.back().shrink_to_fit();
+    finishPage();
     // The lookup hash is only needed while building.
     fonts_->strings = {};
 }
@@ -198,7 +254,7 @@ QStringList Document::pageTexts(int index) const
     QStringList out;
     if (index < 0 || index >= pageCount())
         return out;
-    for (const Primitive& p : pages_[static_cast<std::size_t>(index)])
+    for (const Primitive& p : primitives(index))
         if (p.kind == Primitive::Text)
             out.append(resolveText(p, index));
     return out;
@@ -206,9 +262,9 @@ QStringList Document::pageTexts(int index) const
 
 std::size_t Document::memoryUsed() const
 {
-    std::size_t bytes = pages_.capacity() * sizeof(std::vector<Primitive>);
+    std::size_t bytes = pages_.capacity() * sizeof(pages_.front()) + open_.capacity() * sizeof(Primitive);
     for (const auto& page : pages_)
-        bytes += page.capacity() * sizeof(Primitive);
+        bytes += sizeof(*page) + page->capacity() * sizeof(Primitive);
     for (const QString& s : strings_)
         bytes += sizeof(QString) + static_cast<std::size_t>(s.capacity()) * sizeof(QChar);
     return bytes;
@@ -220,7 +276,7 @@ std::vector<QRectF> Document::textRangeBoxesMm(int index, std::size_t primitive,
     std::vector<QRectF> boxes;
     if (index < 0 || index >= pageCount() || length <= 0)
         return boxes;
-    const auto& page = pages_[static_cast<std::size_t>(index)];
+    const auto& page = primitives(index);
     if (primitive >= page.size() || page[primitive].kind != Primitive::Text)
         return boxes;
     const Primitive& p = page[primitive];
@@ -259,7 +315,7 @@ std::vector<QRectF> Document::textRangeBoxesMm(int index, std::size_t primitive,
     else
         option.setWrapMode(QTextOption::NoWrap);
 
-    const QFont& font = fonts_->font(p.style);
+    const QFont font = fonts_->font(p.style);
     QTextLayout layout(text, font, &device);
     layout.setTextOption(option);
     const double leading = QFontMetricsF(font, &device).leading();
@@ -297,10 +353,8 @@ void Document::paintPage(int index, QPainter& painter, const QDateTime& printTim
     const int dpiY = device ? device->logicalDpiY() : 96;
     const double sx = dpiX / 25.4;
     const double sy = dpiY / 25.4;
-    if (fonts_->cachedDpi != dpiX) {
-        fonts_->cachedDpi = dpiX;
-        fonts_->fonts.assign(fonts_->specs.size(), std::nullopt);
-    }
+    // The page's fonts, made on first use in this painting (see Fonts::font).
+    std::vector<std::optional<QFont>> fonts(fonts_->specs.size());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -308,13 +362,16 @@ void Document::paintPage(int index, QPainter& painter, const QDateTime& printTim
     int currentFont = -1;
     int currentPen = -1;
     QTextOption option;
-    for (const Primitive& p : pages_[static_cast<std::size_t>(index)]) {
+    for (const Primitive& p : primitives(index)) {
         const QRectF box(p.x * sx, p.y * sy, p.w * sx, p.h * sy);
         switch (p.kind) {
         case Primitive::Text: {
             if (currentFont != p.style) {
                 currentFont = p.style;
-                painter.setFont(fonts_->font(p.style));
+                auto& font = fonts[p.style];
+                if (!font)
+                    font = fonts_->font(p.style);
+                painter.setFont(*font);
                 painter.setPen(QColor::fromRgba(fonts_->specs[p.style].color.rgba()));
                 currentPen = -1;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/design.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRectF>
@@ -13,8 +15,6 @@
 class QPainter;
 
 namespace kavro::report {
-
-struct FontSpec;
 
 // One drawing primitive of a laid-out page. Geometry in millimetres from the
 // paper's top-left corner, as floats: a primitive is 28 bytes.
@@ -53,9 +53,28 @@ struct OutlineEntry {
     int level = 0; // 0: top level; a node follows its parent in the list
 };
 
+// A page as the layout pass finishes it, ready to cross to another thread: its
+// display list and what the page added to the document's tables (fonts, pens,
+// strings) and outline. Immutable once made: the thread that shows or writes
+// the pages builds its own document from them with Document::appendPage().
+struct FinishedPage {
+    int index = 0; // 0-based
+    std::shared_ptr<const std::vector<Primitive>> primitives;
+    std::vector<FontSpec> fonts; // first used on this page; their ids follow the document's
+    std::vector<PenStyle> pens;
+    QStringList strings;
+    std::vector<OutlineEntry> outline;
+};
+using PagePtr = std::shared_ptr<const FinishedPage>;
+
 // A laid-out report: every page as a compact display list, fonts and pens
 // interned in tables and strings shared. Painting resolves the page count and
 // print time, so the same pages serve the screen, the printer and PDF.
+//
+// A document belongs to one thread at a time. Finished pages are immutable
+// and shared, so a document built by appendPage() on another thread holds the
+// very same display lists, and painting never writes to the document: two
+// threads may paint one finished document at once.
 class Document {
 public:
     Document();
@@ -63,7 +82,8 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The pages, the one being laid out included.
+    int pageCount() const { return static_cast<int>(pages_.size()) + (pageOpen_ ? 1 : 0); }
     // False while the layout pass is still adding pages: the page count
     // variables then print "?" instead of a total that is not known yet.
     bool finished() const { return finished_; }
@@ -90,7 +110,7 @@ public:
     // and tools that want the words without painting).
     QStringList pageTexts(int index) const;
     // The primitives of a page, and the text one of them shows there.
-    const std::vector<Primitive>& primitives(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
+    const std::vector<Primitive>& primitives(int index) const;
     QString text(const Primitive& p, int pageIndex) const { return resolveText(p, pageIndex); }
     // The shared string table a text primitive's `text` indexes (a variable's
     // entry is its format, not what the page shows).
@@ -108,16 +128,24 @@ public:
     // --- building (used by the layout pass) ---
     void setPage(QSizeF sizeMm, bool landscape, const QString& documentName);
     void setLocale(const QLocale& l) { locale_ = l; }
+    // Opens a new page (finishing the open one); its index.
     int newPage();
+    // Closes the open page: what it and the tables gained since the previous
+    // finished page, for the threads that show or write the pages.
+    PagePtr finishPage();
     std::uint16_t fontId(const FontSpec& font);
     std::uint16_t penId(std::uint32_t rgba, float widthMm);
     std::uint32_t stringId(const QString& s);
     // Width of the widest line of text in one of the document's fonts, in
     // millimetres, as painting draws it (unhinted outlines scale with size).
     double textWidthMm(std::uint16_t fontId, const QString& text) const;
-    void add(const Primitive& p) { pages_.back().push_back(p); }
+    void add(const Primitive& p) { open_.push_back(p); }
     void addOutlineEntry(OutlineEntry e) { outline_.push_back(std::move(e)); }
     void shrinkToFit();
+
+    // --- building from finished pages (on the thread that shows or writes
+    // them); the pages must come in order, each once.
+    void appendPage(const FinishedPage& page);
 
 private:
     struct Fonts;
@@ -131,11 +159,17 @@ private:
     QString documentName_;
     QDateTime printDateTime_;
     QLocale locale_;
-    std::vector<std::vector<Primitive>> pages_;
+    // Finished pages; the open one (between newPage() and finishPage()) is open_.
+    std::vector<std::shared_ptr<const std::vector<Primitive>>> pages_;
+    std::vector<Primitive> open_;
+    bool pageOpen_ = false;
     std::vector<OutlineEntry> outline_;
     std::vector<PenStyle> pens_;
     QStringList strings_;
-    std::unique_ptr<Fonts> fonts_; // font specs, string index, paint-time caches
+    std::unique_ptr<Fonts> fonts_; // font specs and their families, string index
+    // How much of each table the finished pages handed on already.
+    std::size_t fontsSent_ = 0, pensSent_ = 0, outlineSent_ = 0;
+    qsizetype stringsSent_ = 0;
 };
 
 } // namespace kavro::report

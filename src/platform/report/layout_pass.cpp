@@ -52,8 +52,8 @@ const Element* subReportOf(const Band& band)
 
 } // namespace
 
-LayoutPass::LayoutPass(Report& report, Document& document, PageFinished pageFinished)
-    : report_(report), doc_(document), pageFinished_(std::move(pageFinished)), page_(report.design().page)
+LayoutPass::LayoutPass(Report& report, Document& document, const RunControl& control)
+    : report_(report), doc_(document), control_(control), page_(report.design().page)
 {
     report_.pass_ = this;
 }
@@ -205,7 +205,14 @@ void LayoutPass::endPage()
         printFixedBand(*d.pageFooter);
     }
     pageOpen_ = false;
-    if (pageFinished_ && !pageFinished_(doc_.pageCount()))
+    const PagePtr page = doc_.finishPage();
+    if (control_.pageFinished)
+        control_.pageFinished(page);
+}
+
+void LayoutPass::checkCancelled() const
+{
+    if (control_.cancel && control_.cancel->load(std::memory_order_relaxed))
         throw ReportCancelled();
 }
 
@@ -232,6 +239,7 @@ void LayoutPass::printBand(Band& band)
 
 void LayoutPass::printFixedBand(Band& band)
 {
+    checkCancelled();
     const bool body = band.kind != BandKind::PageHeader && band.kind != BandKind::PageFooter;
     if (body && pageOpen_ && !fits(band.heightMm))
         pageBreak();
@@ -247,6 +255,7 @@ void LayoutPass::printFixedBand(Band& band)
 
 void LayoutPass::printDynamicBand(Band& band)
 {
+    checkCancelled();
     // A fixed-height band keeps its height below the sub-report's rows; a
     // dynamic one keeps only the space under the sub-report's box.
     const Element* sub = subReportOf(band);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/design.h"
+#include "platform/report/report.h"
 
 #include <QHash>
 #include <QVariant>
@@ -19,11 +20,9 @@ class Report;
 // fires band handlers and records every page into a Document.
 class LayoutPass {
 public:
-    // Told of every finished page with the count of pages finished so far;
-    // returning false stops the pass (run() then throws ReportCancelled).
-    using PageFinished = std::function<bool(int pagesFinished)>;
-
-    LayoutPass(Report& report, Document& document, PageFinished pageFinished = {});
+    // The control's pageFinished hears of every finished page; its cancel
+    // flag, once set, makes run() leave with ReportCancelled before the next band.
+    LayoutPass(Report& report, Document& document, const RunControl& control);
     ~LayoutPass();
     LayoutPass(const LayoutPass&) = delete;
     LayoutPass& operator=(const LayoutPass&) = delete;
@@ -32,6 +31,7 @@ public:
     // Millimetres from the current print position (the top of the band
     // being printed) down to where the page footer starts.
     double freeSpaceMm() const { return pageOpen_ ? std::max(0.0, limit_ - y_) : 0.0; }
+    const Document& document() const { return doc_; }
 
 private:
     struct OpenGroup {
@@ -43,6 +43,7 @@ private:
         int outlineLevel = 0; // outlined groups outside this one
     };
 
+    void checkCancelled() const;
     void startPage();
     void endPage();
     void pageBreak();
@@ -60,7 +61,7 @@ private:
 
     Report& report_;
     Document& doc_;
-    PageFinished pageFinished_;
+    const RunControl& control_;
     const PageSetup& page_;
     std::vector<OpenGroup> groups_;
     QHash<const Element*, std::uint16_t> fontIds_; // interned once per element, not per printing

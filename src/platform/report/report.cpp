@@ -12,13 +12,17 @@ namespace {
 
 // Restores the run flags whatever way the layout pass ends.
 struct RunScope {
-    bool& running;
+    std::atomic<bool>& running;
     bool& reprinting;
-    explicit RunScope(bool& r, bool& rp) : running(r), reprinting(rp) { running = true; }
+    RunScope(std::atomic<bool>& r, bool& rp) : running(r), reprinting(rp)
+    {
+        if (running.exchange(true))
+            throw ReportError(QStringLiteral("O relatório já está sendo gerado"));
+    }
     ~RunScope()
     {
-        running = false;
         reprinting = false;
+        running = false;
     }
 };
 
@@ -144,7 +148,9 @@ QString Report::elementText(const Element& e) const
         case SystemVariableKind::PageNumber:
             return QString::number(pageNo_);
         case SystemVariableKind::PrintDateTime:
-            return formatDateTime(document_ ? document_->printDateTime() : clock_(), e.displayFormat);
+            return formatDateTime(pass_ ? pass_->document().printDateTime()
+                                        : document_ ? document_->printDateTime() : clock_(),
+                                  e.displayFormat);
         default:
             return {};
         }
@@ -153,10 +159,33 @@ QString Report::elementText(const Element& e) const
     }
 }
 
-std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
+std::shared_ptr<Document> Report::newDocument(const QDateTime& printTime) const
 {
-    if (running_)
-        throw ReportError(QStringLiteral("O relatório já está sendo gerado"));
+    auto doc = std::make_shared<Document>();
+    const PageSetup& ps = design_->page;
+    doc->setPage(QSizeF(ps.widthMm, ps.heightMm), ps.landscape, ps.documentName);
+    doc->setLocale(locale_);
+    doc->setArchivalPdf(archivalPdf_);
+    doc->setPrintDateTime(printTime);
+    return doc;
+}
+
+std::shared_ptr<Document> Report::run(const RunControl& control)
+{
+    auto doc = layOut(control);
+    publish(doc);
+    return doc;
+}
+
+void Report::publish(std::shared_ptr<Document> document)
+{
+    document_ = std::move(document);
+    emit documentReady();
+}
+
+std::shared_ptr<Document> Report::layOut(const RunControl& control)
+{
+    RunScope scope(running_, reprinting_);
     // Every handler the design names must be bound: a misspelt name would
     // otherwise print silently wrong pages.
     QStringList missing;
@@ -187,27 +216,14 @@ std::shared_ptr<Document> Report::run(const PageFinished& pageFinished)
     if (!missing.isEmpty())
         throw ReportError(QStringLiteral("Eventos do relatório sem tratador: %1").arg(missing.join(QStringLiteral(", "))));
 
-    auto doc = std::make_shared<Document>();
-    const PageSetup& ps = design_->page;
-    doc->setPage(QSizeF(ps.widthMm, ps.heightMm), ps.landscape, ps.documentName);
-    doc->setLocale(locale_);
-    doc->setArchivalPdf(archivalPdf_);
-    doc->setPrintDateTime(clock_());
-    {
-        RunScope scope(running_, reprinting_);
-        pageNo_ = 0;
-        LayoutPass::PageFinished onPage;
-        if (pageFinished) {
-            doc->setFinished(false);
-            onPage = [&](int pages) { return pageFinished(doc, pages); };
-        }
-        LayoutPass pass(*this, *doc, std::move(onPage));
-        pass.run();
-    }
+    auto doc = newDocument(control.printTime ? *control.printTime : clock_());
+    // While the pages are still coming, the page count is not known.
+    doc->setFinished(!control.pageFinished);
+    pageNo_ = 0;
+    LayoutPass pass(*this, *doc, control);
+    pass.run();
     doc->setFinished(true);
     doc->shrinkToFit();
-    document_ = doc;
-    emit documentReady();
     return doc;
 }
 

@@ -7,15 +7,30 @@
 #include <QHash>
 #include <QLocale>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kavro::report {
 
+class LayoutJob;
 class LayoutPass;
 class Pipeline;
+class PageStream;
 
 enum class DeviceType { Screen, Printer };
+
+// How one layout pass goes.
+struct RunControl {
+    // Told of every page as it is finished, on the thread running the pass.
+    std::function<void(const PagePtr& page)> pageFinished;
+    // Checked before every band: once set, the pass leaves with ReportCancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    // The print date and time on the pages (default: the clock's, read as
+    // the pass starts).
+    std::optional<QDateTime> printTime;
+};
 
 // A report: a design adopted for running, with its pipelines and band handlers
 // bound by name. run() is the one layout pass; the devices that show or print
@@ -57,17 +72,17 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     QDateTime clockTime() const { return clock_(); }
 
-    // Told of every page as the layout pass finishes it, with the document
-    // being built (its pages so far, not yet finished()) and the count of
-    // finished pages; returning false stops the pass.
-    using PageFinished = std::function<bool(const std::shared_ptr<Document>& document, int pagesFinished)>;
-
     // The layout pass: walks the pipelines, fires the handlers, records every
     // page. An error from a handler or pipeline leaves run() with that error
-    // and keeps the previous document; so does a stop asked by pageFinished,
-    // which leaves with ReportCancelled.
-    std::shared_ptr<Document> run(const PageFinished& pageFinished = {});
+    // and keeps the previous document; so does a stop through the control's
+    // cancel flag, which leaves with ReportCancelled. A completed run becomes
+    // document() and sends documentReady.
+    std::shared_ptr<Document> run(const RunControl& control = {});
     std::shared_ptr<Document> document() const { return document_; }
+
+    // An empty document with this report's paper, locale and print time, as
+    // a run starts one (for documents built from finished pages elsewhere).
+    std::shared_ptr<Document> newDocument(const QDateTime& printTime) const;
 
     // State visible to handlers during a run.
     bool running() const { return running_; }
@@ -95,7 +110,16 @@ signals:
     void documentReady();
 
 private:
+    friend class LayoutJob;
     friend class LayoutPass;
+    friend class PageStream;
+    // The pass itself, for any thread: it touches nothing of the report that
+    // another thread reads (document() stays as it is, no signal is sent),
+    // while the report, its pipelines and whatever its handlers use belong
+    // to the pass until it returns.
+    std::shared_ptr<Document> layOut(const RunControl& control);
+    // A completed run's pages become document() (on the report's own thread).
+    void publish(std::shared_ptr<Document> document);
     void adopt(ReportDesign& d);
     void fire(const QString& handler);
 
@@ -110,7 +134,7 @@ private:
     const LayoutPass* pass_ = nullptr; // the layout pass while one runs
     DeviceType deviceType_ = DeviceType::Screen;
     bool archivalPdf_ = false;
-    bool running_ = false;
+    std::atomic<bool> running_ = false;
     bool reprinting_ = false;
     int pageNo_ = 0;
 };

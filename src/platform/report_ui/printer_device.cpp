@@ -2,6 +2,7 @@
 
 #include "platform/report/document.h"
 #include "platform/report/file_name.h"
+#include "platform/report/layout_job.h"
 #include "platform/report/pdf_device.h"
 #include "platform/report/report.h"
 #include "platform/report_ui/print_service.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
@@ -82,6 +84,39 @@ private:
     QProgressBar* bar_;
     bool cancelled_ = false;
 };
+
+// "Preparando o relatório": shown when the print dialog was confirmed before
+// the last page was laid out, until the layout ends; "Cancelar" stops it.
+void waitForLayout(LayoutJob& layout, const bool& ended, QWidget* parent)
+{
+    QDialog box(parent);
+    box.setWindowTitle(QStringLiteral("Impressão - %1").arg(kavro::ui::moduleTitle()));
+    box.setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(&box);
+    auto* label = new QLabel(QStringLiteral("Preparando o relatório..."), &box);
+    auto* buttons = new QDialogButtonBox(&box);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    column->addWidget(label);
+    column->addWidget(buttons);
+    box.setMinimumWidth(320);
+    const auto shown = layout.document() ? layout.document()->pageCount() : 0;
+    label->setText(QStringLiteral("Preparando o relatório: página %1 ...").arg(shown + 1));
+    QObject::connect(&layout, &LayoutJob::pageAdded, &box, [label](int pages) {
+        label->setText(QStringLiteral("Preparando o relatório: página %1 ...").arg(pages + 1));
+    });
+    // The box closes when the layout has ended, whichever way; a stop asked
+    // for here comes back as the layout's end.
+    QObject::connect(cancel, &QPushButton::clicked, &box, [&layout, cancel] {
+        cancel->setEnabled(false);
+        layout.cancel();
+    });
+    QObject::connect(&box, &QDialog::rejected, &layout, [&layout] { layout.cancel(); });
+    QObject::connect(&layout, &LayoutJob::stopped, &box, &QDialog::accept);
+    QObject::connect(&layout, &LayoutJob::finished, &box, &QDialog::accept);
+    QObject::connect(&layout, &LayoutJob::failed, &box, &QDialog::accept);
+    if (!ended)
+        box.exec();
+}
 
 // A box of the print flow, with the service's own words in its details.
 int tell(QWidget* parent, kavro::ui::MessageRequest::Kind kind, const QString& text, const QString& details,
@@ -404,14 +439,38 @@ PrintResult printPages(const Document& document, QPrinter& printer, PrintDialogP
 
 bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogParent)
 {
-    const auto doc = report.run();
-    if (doc->pageCount() == 0)
-        return false;
+    LayoutJob layout(report);
+    bool ended = false;
+    std::shared_ptr<Document> doc;
+    std::exception_ptr error;
+    QObject::connect(&layout, &LayoutJob::finished, &layout, [&](const std::shared_ptr<Document>& laidOut) {
+        ended = true;
+        doc = laidOut;
+    });
+    QObject::connect(&layout, &LayoutJob::stopped, &layout, [&] { ended = true; });
+    QObject::connect(&layout, &LayoutJob::failed, &layout, [&](const std::exception_ptr& e) {
+        ended = true;
+        error = e;
+    });
+    layout.start();
+    // A return before the layout's end (the dialog cancelled, an error)
+    // stops it; the job then waits for the band the worker is on.
+    const auto stop = qScopeGuard([&] { layout.cancel(); });
+
     QPrinter printer(QPrinter::HighResolution);
     const PageSetup& ps = report.design().page;
     setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
-    if (!dialogs.execPrintDialog(printer, doc->pageCount(), dialogParent))
+    // The page count is not known yet while the dialog is open: the choice of
+    // pages is checked against it below.
+    const int knownPages = doc ? doc->pageCount() : 0;
+    if (!dialogs.execPrintDialog(printer, knownPages, dialogParent))
         return false;
+    if (!ended)
+        waitForLayout(layout, ended, dialogParent);
+    if (error)
+        std::rethrow_exception(error);
+    if (!doc || doc->pageCount() == 0)
+        return false; // stopped in the box
     return printPages(*doc, printer, dialogs, dialogParent, report.clockTime()) == PrintResult::Printed;
 }
 

@@ -124,10 +124,14 @@ bool writePrintPdf(const Document& document, const std::vector<int>& pages, cons
 PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs, QWidget* parent,
                           const QDateTime& printTime);
 
-// The report on the printer: lays it out first, so the print dialog knows its
-// page count, then prints the chosen pages under the cancel box. The print
-// date and time on the pages is that of the printing. Returns false when the
-// report has no pages or the dialog or the printing was cancelled.
+// The report on the printer. The print dialog opens at once while the report
+// is laid out on a worker thread behind it (see LayoutJob); if the clerk
+// confirms before the last page, a box says which page is being prepared
+// ("Cancelar" stops the layout and prints nothing). The pages chosen are
+// checked against the real page count once it is known, then printed under
+// the cancel box; the print date and time on them is that of the printing.
+// Returns false when the dialog, the layout or the printing was cancelled; an
+// error of the layout (a query's, a band handler's) leaves with that error.
 bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogParent);
 
 // The two halves, for a report that lays out before asking for the printer:

@@ -1,27 +1,23 @@
 #include "platform/report_ui/report_viewer.h"
 
 #include "platform/report/document.h"
-#include "platform/report_ui/printer_device.h"
+#include "platform/report/layout_job.h"
 #include "platform/report/report.h"
-
-#include "platform/report/report_error.h"
 #include "platform/report/text_search.h"
+#include "platform/report_ui/printer_device.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
-#include <QWindow>
 
 namespace kavro::report {
 
 namespace {
 constexpr int kLineIncrement = 20;
-// How often a generation lets the window paint and answer keys: often enough
-// to look alive, seldom enough to cost next to nothing.
-constexpr int kEventIntervalMs = 40;
+// How often the status and pagesAdded follow the arriving pages: often enough
+// to look alive, seldom enough to cost the window next to nothing.
+constexpr int kProgressIntervalMs = 40;
 
 QString generatingStatus(int pageNo)
 {
@@ -40,9 +36,11 @@ struct ReportViewer::Private {
     QColor pageColor = Qt::white;
     QColor background = QColor(0x80, 0x80, 0x80);
     QString status;
-    bool generating = false;
-    bool stopRequested = false;
-    int finishedPages = 0; // while generating: the pages laid out whole
+    // The generation: its job (made for the report shown), the document shown
+    // before it (back on a stop or an error), the last progress shown.
+    std::unique_ptr<LayoutJob> job;
+    std::shared_ptr<Document> previous;
+    QElapsedTimer sinceProgress;
     // Search marks of the shown page, in millimetres; found again when the
     // text, the page or the document changes.
     QString highlight;
@@ -96,7 +94,7 @@ void ReportViewer::documentArrived(std::shared_ptr<Document> document)
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     emit pageChanged();
-    if (!d->generating)
+    if (!generating())
         showPageCountStatus();
 }
 
@@ -108,91 +106,71 @@ void ReportViewer::showPageCountStatus()
 
 bool ReportViewer::generating() const
 {
-    return d->generating;
+    return d->job && d->job->running();
+}
+
+bool ReportViewer::stopping() const
+{
+    return d->job && d->job->cancelling();
 }
 
 void ReportViewer::stopGeneration()
 {
-    if (d->generating)
-        d->stopRequested = true;
-}
-
-void ReportViewer::paintBeforeGenerating()
-{
-    // The window shows its status before the first page is laid out; a
-    // window just mapped by the window manager may still wait for its first
-    // expose, which comes within moments.
-    if (!isVisible())
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    const QWindow* handle = window()->windowHandle();
-    QCoreApplication::processEvents();
-    if (handle && !handle->isExposed()) {
-        QTimer tick; // wakes the wait below when no event comes
-        tick.start(20);
-        while (!handle->isExposed() && waited.elapsed() < 1000 && !d->stopRequested)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    QCoreApplication::processEvents();
+    if (generating())
+        d->job->cancel();
 }
 
 bool ReportViewer::generate()
 {
     Report* report = d->report;
-    if (!report || d->generating)
+    if (!report || generating())
         return false;
-    struct Scope {
-        Private& state;
-        explicit Scope(Private& s) : state(s)
-        {
-            state.generating = true;
-            state.stopRequested = false;
-            state.finishedPages = 0;
-        }
-        ~Scope()
-        {
-            state.generating = false;
-            state.stopRequested = false;
-        }
-    } scope(*d);
-    const std::shared_ptr<Document> previous = d->document;
+    if (!d->job || &d->job->report() != report) {
+        d->job = std::make_unique<LayoutJob>(*report);
+        connect(d->job.get(), &LayoutJob::pageAdded, this, &ReportViewer::pageArrived);
+        connect(d->job.get(), &LayoutJob::finished, this, [this] { generationEnded(true, nullptr); });
+        connect(d->job.get(), &LayoutJob::stopped, this, [this] { generationEnded(false, nullptr); });
+        connect(d->job.get(), &LayoutJob::failed, this,
+                [this](const std::exception_ptr& error) { generationEnded(false, error); });
+    }
+    if (!d->job->start())
+        return false;
+    d->previous = d->document;
+    d->sinceProgress.start();
     setStatus(generatingStatus(1));
     emit generationStarted();
-    paintBeforeGenerating();
+    return true;
+}
 
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    std::shared_ptr<Document> doc;
-    try {
-        doc = report->run([&](const std::shared_ptr<Document>& building, int pages) {
-            const bool first = pages == 1;
-            d->finishedPages = pages;
-            if (first)
-                documentArrived(building);
-            if (first || sinceEvents.elapsed() >= kEventIntervalMs) {
-                emit pagesAdded(pages);
-                setStatus(generatingStatus(pages + 1));
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
-            }
-            return !d->stopRequested;
-        });
-    } catch (const ReportCancelled&) {
-        d->generating = false;
-        documentArrived(previous);
-        setStatus(QStringLiteral("Geração do relatório interrompida"));
-        emit generationFinished(false);
-        return false;
-    } catch (...) {
-        d->generating = false;
-        documentArrived(previous);
-        emit generationFinished(false);
-        throw;
+void ReportViewer::pageArrived(int pageCount)
+{
+    if (pageCount == 1) {
+        documentArrived(d->job->document());
+    } else if (d->sinceProgress.elapsed() < kProgressIntervalMs) {
+        return;
     }
-    d->generating = false;
+    d->sinceProgress.restart();
+    emit pagesAdded(pageCount);
+    setStatus(generatingStatus(pageCount + 1));
+}
+
+void ReportViewer::generationEnded(bool complete, const std::exception_ptr& error)
+{
+    std::shared_ptr<Document> previous = std::move(d->previous);
+    d->previous.reset();
+    if (!complete) {
+        documentArrived(std::move(previous));
+        if (!error)
+            setStatus(QStringLiteral("Geração do relatório interrompida"));
+        emit generationFinished(false);
+        if (error)
+            emit generationFailed(error);
+        return;
+    }
+    const std::shared_ptr<Document> doc = d->job->document();
     if (doc == d->document) {
-        // The pages were shown while they came: stay on the page being read.
+        // The pages were shown while they came: stay on the page being read,
+        // now with the page count.
         updateGeometry_();
         viewport()->update();
         showPageCountStatus();
@@ -201,7 +179,6 @@ bool ReportViewer::generate()
     }
     emit pagesAdded(pageCount());
     emit generationFinished(true);
-    return true;
 }
 
 void ReportViewer::setStatus(const QString& text)
@@ -233,10 +210,7 @@ QString ReportViewer::highlightText() const
 
 int ReportViewer::pageCount() const
 {
-    if (!d->document)
-        return 0;
-    // A document still being laid out holds the page under way too.
-    return d->generating ? std::min(d->finishedPages, d->document->pageCount()) : d->document->pageCount();
+    return d->document ? d->document->pageCount() : 0;
 }
 
 int ReportViewer::absolutePageNo() const
@@ -255,7 +229,7 @@ void ReportViewer::gotoPage(int pageNo)
     d->page = target;
     viewport()->update();
     emit pageChanged();
-    if (!d->generating)
+    if (!generating())
         showPageCountStatus();
 }
 
@@ -356,7 +330,7 @@ std::shared_ptr<PrintDialogProvider> ReportViewer::printDialogProvider() const
 
 bool ReportViewer::print()
 {
-    if (!d->document || d->document->pageCount() == 0 || !d->document->finished())
+    if (!d->document || d->document->pageCount() == 0 || !d->document->finished() || generating())
         return false;
     const auto dialogs = printDialogProvider();
     // The copy carries the time it is printed, not the time of the preview.

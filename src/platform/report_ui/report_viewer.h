@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <exception>
 #include <memory>
 
 namespace kavro::report {
@@ -80,27 +81,31 @@ public:
     // cancelled).
     bool print();
 
-    // Lays the report out into this viewer page by page: the status names the
-    // page being generated, the first page shows as soon as it is laid out,
-    // and the application's events are handled between pages (a few times a
-    // second), so the window paints and answers while the pages come.
-    // stopGeneration() or hiding the viewer stops it: the pages laid out so
-    // far are dropped and the previous document is shown again. Returns true
-    // when the whole report was laid out; an error from the layout pass
-    // leaves with that error, also restoring the previous document.
+    // Starts laying the report out on a worker thread (see LayoutJob) and
+    // returns at once: the pages show as they arrive, the first one as soon
+    // as it exists, the status naming the page being generated; the page
+    // count on them reads "?" until the last page. stopGeneration() or hiding
+    // the viewer stops it: nothing of it is kept and the previous document
+    // shows again. generationFinished() tells the end; an error of the layout
+    // pass (a band handler's, a query's) comes with generationFailed().
+    // False when there is no report or a generation runs already.
     bool generate();
     void stopGeneration();
     bool generating() const;
+    // True once a stop was asked for and the worker has not ended yet.
+    bool stopping() const;
 
 signals:
     void pageChanged();
     void statusChanged();
     // generate() began; the pages laid out so far number pageCount (sent
-    // a few times a second, not for every page); generate() ended, complete
-    // or not.
+    // for the first page, then a few times a second, not for every page);
+    // the generation ended, complete or not; it ended on an error (right
+    // after generationFinished(false)).
     void generationStarted();
     void pagesAdded(int pageCount);
     void generationFinished(bool complete);
+    void generationFailed(const std::exception_ptr& error);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -111,7 +116,8 @@ protected:
 private:
     void documentArrived(std::shared_ptr<Document> document);
     void showPageCountStatus();
-    void paintBeforeGenerating();
+    void pageArrived(int pageCount);
+    void generationEnded(bool complete, const std::exception_ptr& error);
     void setStatus(const QString& text);
     void updateGeometry_();
     struct Private;

@@ -203,6 +203,10 @@ void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender)
     // The preview can save the records it lists as a spreadsheet: the layout
     // keeps them, so the sheet is what the pages show.
     Relatorio.setKeepRecords(Sender == B_Visualiza);
+    // From here the report is laid out on a worker thread: its band handlers
+    // read the queries bound above, never a control, and the dialog stays
+    // busy (BotaoClicado) until the preview or the printing has ended, so
+    // nothing else uses the connection meanwhile.
     if (Sender == B_Visualiza) {
         ppRelatorio.setDeviceType(report::DeviceType::Screen);
         auto* window = new forms::TCF_Preview7(this);
