@@ -1,21 +1,29 @@
 #include "fixtures.h"
+#include "worker_gate.h"
 
 #include "platform/report/report_error.h"
 #include "platform/report_ui/printer_device.h"
 #include "platform/report_ui/report_viewer.h"
 #include "support/pdf_tools.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace kavro::report;
 using fixtures::Bench;
+using fixtures::Gate;
 
 namespace {
 
@@ -84,12 +92,46 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Holds the report's worker at the header of one group (not on its reprints).
+void gateAtGroup(Bench& b, const QString& group, Gate& gate)
+{
+    b.report->setHandler("GroupHeaderBefore", [&b, group, &gate] {
+        ++b.calls["GroupHeaderBefore"];
+        if (!b.report->reprintingGroupHeader() && b.main.field("GRP").toString() == group)
+            gate.pass();
+        b.child.first();
+    });
+}
+
+// Calls `shown` (from the event loop, right after) with each dialog the
+// application shows while it lives: the boxes a flow opens and runs itself.
+class DialogWatch : public QObject {
+public:
+    explicit DialogWatch(std::function<void(QDialog*)> shown) : shown_(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                QTimer::singleShot(0, dialog, [this, dialog] { shown_(dialog); });
+        return false;
+    }
+
+private:
+    std::function<void(QDialog*)> shown_;
+};
+
 } // namespace
 
 class DevicesTest : public QObject {
     Q_OBJECT
 private slots:
     void cancelledPrintDialogPrintsNothing();
+    void confirmedBeforeTheLastPageWaitsInABoxThatCanStop();
     void printingSendsTheLaidOutPagesWithoutRerunningHandlers();
     void cancelBoxStopsPrintingAndLeavesNoFile();
     void printedCopyCarriesThePrintTimeNotThePreviews();
@@ -136,6 +178,56 @@ void DevicesTest::cancelledPrintDialogPrintsNothing()
         QVERIFY2(e.message().contains("que tem 2 página(s)"), qPrintable(e.message()));
     }
     QVERIFY(!QFile::exists(dialogs->outputFile));
+}
+
+void DevicesTest::confirmedBeforeTheLastPageWaitsInABoxThatCanStop()
+{
+    // The worker is held at the third group's header while the dialog is
+    // confirmed: a box names the page being prepared, and "Cancelar" there
+    // stops the layout and prints nothing.
+    QTemporaryDir dir;
+    Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
+    FakePrintDialogs dialogs;
+    dialogs.outputFile = dir.filePath("printed.pdf");
+    auto gate = std::make_unique<Gate>();
+    gateAtGroup(b, "C", *gate);
+    const auto release = qScopeGuard([&] { gate->open(); });
+    QStringList titles, labels;
+    bool cancelDisabled = false;
+    bool stopRunning = true;
+    DialogWatch watch([&](QDialog* box) {
+        titles << box->windowTitle();
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            labels << label->text();
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+            if (button->text() == "Cancelar" && stopRunning) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                cancelDisabled = !button->isEnabled();
+            }
+        gate->open();
+    });
+    QVERIFY(!printReport(*b.report, dialogs, nullptr));
+    QCOMPARE(titles.size(), 1);
+    QVERIFY2(titles[0].startsWith(QStringLiteral("Impressão - ")), qPrintable(titles[0]));
+    QCOMPARE(labels.size(), 1);
+    QVERIFY2(QRegularExpression("^Preparando o relatório: página [1-3] \\.\\.\\.$").match(labels[0]).hasMatch(),
+             qPrintable(labels[0]));
+    QVERIFY(cancelDisabled); // one stop asked for; the box goes when the worker has let go
+    QVERIFY(!b.report->running());
+    QVERIFY(!b.report->document());
+    QCOMPARE(dialogs.pagesReported, 0);
+    QVERIFY(!QFile::exists(dialogs.outputFile));
+
+    // Left alone, the box closes itself at the last page and every page prints.
+    titles.clear();
+    stopRunning = false;
+    gate = std::make_unique<Gate>();
+    gateAtGroup(b, "C", *gate);
+    QVERIFY(printReport(*b.report, dialogs, nullptr));
+    QCOMPARE(titles.size(), 1);
+    QCOMPARE(dialogs.pagesReported, 3);
+    QVERIFY(QFile::exists(dialogs.outputFile));
+    QCOMPARE(b.report->document()->pageCount(), 3);
 }
 
 void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()
