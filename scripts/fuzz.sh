@@ -3,7 +3,7 @@
 # each named target (all when none is named) for ${FUZZ_SECONDS:-600} seconds, one at a time,
 # at the lowest priority. New inputs are merged, minimised, into tests/fuzz/corpus/<target>/;
 # a crash stops the script with the input under ${FUZZ_WORK:-$BUILD_DIR/fuzz-work}/artifacts/.
-#   bash scripts/fuzz.sh [target...]     targets: connection_block translate to_char num_edit
+#   bash scripts/fuzz.sh [target...]     targets: connection_block translate front_end to_char num_edit
 #                                                 lookup_sql design
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ build=${BUILD_DIR:-build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
 seconds=${FUZZ_SECONDS:-600}
 targets=("$@")
-((${#targets[@]})) || targets=(connection_block translate to_char num_edit lookup_sql design)
+((${#targets[@]})) || targets=(connection_block translate front_end to_char num_edit lookup_sql design)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_FUZZ=ON
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"

@@ -200,7 +200,7 @@ void TestClientDataSet::openErrorLeavesDatasetClosed()
     query->setSql("select * from NAO_EXISTE");
     bool called = false;
     cds->afterOpen = [&](ClientDataSet&) { called = true; };
-    QVERIFY(errorOf([&] { cds->open(); }).contains("no such table"));
+    QVERIFY(errorOf([&] { cds->open(); }).contains("ORA-00942"));
     QVERIFY(!cds->active());
     QVERIFY(!called);
     ClientDataSet orphan;

@@ -264,12 +264,14 @@ void TestQuery::statementErrors_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("exec");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("unknown table") << "select * from NAO_EXISTE" << false << "no such table";
-    QTest::newRow("syntax error") << "select from where" << false << "syntax error";
-    QTest::newRow("unknown column") << "select PRECO from PRODUTO" << false << "no such column";
-    QTest::newRow("insert into unknown table") << "insert into NAO_EXISTE values (1)" << true << "no such table";
+    QTest::newRow("unknown table") << "select * from NAO_EXISTE" << false << "ORA-00942: table or view does not exist";
+    QTest::newRow("syntax error") << "select from where" << false << "ORA-00936: missing expression";
+    QTest::newRow("unknown column") << "select PRECO from PRODUTO" << false << "ORA-00904: \"PRECO\": invalid identifier";
+    QTest::newRow("insert into unknown table") << "insert into NAO_EXISTE values (1)" << true
+                                               << "ORA-00942: table or view does not exist";
     QTest::newRow("constraint") << "insert into PRODUTO (CODIGO) values (1)" << true << "UNIQUE";
-    QTest::newRow("two statements") << "delete from LOG; delete from PRODUTO" << true << "more than one";
+    QTest::newRow("two statements") << "delete from LOG; delete from PRODUTO" << true
+                                    << "ORA-00933: SQL command not properly ended";
 }
 
 void TestQuery::statementErrors()
@@ -299,7 +301,7 @@ void TestQuery::blockIsAllOrNothing()
              "  INSERT INTO NAO_EXISTE VALUES (2);\n"
              "END;");
     const QString err = errorOf([&] { q.execSQL(); });
-    QVERIFY2(err.contains("no such table") && err.contains("NAO_EXISTE"), qPrintable(err));
+    QVERIFY2(err.contains("ORA-00942") && err.contains("NAO_EXISTE"), qPrintable(err));
     QCOMPARE(db->scalar("select count(*) from LOG"), QString("0"));
     QVERIFY(sqlite3_get_autocommit(conn->sqliteHandle()));
 

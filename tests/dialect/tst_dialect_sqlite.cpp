@@ -1,7 +1,11 @@
-// The dialect on a real SQLite connection: the session statements and every
-// report statement as the dialogs carry them, on a small fixture database.
+// The embedded engine on a real SQLite connection: the session statements and
+// every report statement as the dialogs carry them, on a small fixture
+// database, through the front end, the SQLite printer and its functions.
 
-#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/connection.h"
+#include "platform/data/data_error.h"
+#include "platform/data/oracle/lib/to_char.h"
+#include "platform/data/query.h"
 
 #include <sqlite3.h>
 
@@ -13,7 +17,8 @@
 #include <memory>
 #include <stdexcept>
 
-using namespace kavro::data::dialect;
+using kavro::oracle::fromJulianDay;
+using kavro::oracle::toJulianDay;
 
 namespace {
 
@@ -23,26 +28,43 @@ struct Result {
     QVariant value(int row, const QString& column) const { return rows.at(row).at(columns.indexOf(column)); }
 };
 
-// One connection with the dialect installed, run the way the data layer runs
-// statements: translated once, parameters bound by name without regard to
-// case, a block inside one savepoint.
+// One connection of the data layer on an SQLite file, run the way the dialogs
+// run statements: parameters bound by name without regard to case, a block all
+// or nothing. Values come back as SQLite keeps them: INTEGER as qlonglong, REAL
+// (dates too) as double, TEXT as QString.
 class Db {
 public:
-    explicit Db(const QString& path = QStringLiteral(":memory:"))
+    explicit Db(const QString& path = QString())
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        install(m_db, &session);
+        QString file = path;
+        if (file.isEmpty()) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            file = m_dir->filePath(QStringLiteral("fixture.db"));
+        }
+        sqlite3* raw = nullptr;   // the connection opens existing files only
+        sqlite3_open(file.toUtf8().constData(), &raw);
+        sqlite3_close(raw);
+        m_connection.params().setValue(QStringLiteral("Database"), QStringLiteral("sqlite:") + file);
+        m_connection.open();
     }
-    ~Db() { sqlite3_close(m_db); }
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
+
+    kavro::data::Session& session() { return m_connection.session(); }
+
+    // Rows of a table as SQLite itself sees it (any schema of the file).
+    int rawCount(const QString& table)
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_connection.sqliteHandle(), ("SELECT count(*) FROM " + table).toUtf8().constData(), -1, &st,
+                           nullptr);
+        const int n = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    }
 
     void script(const QString& sql)
     {
         char* err = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(m_connection.sqliteHandle(), sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const std::string msg = err;
             sqlite3_free(err);
             throw std::runtime_error(msg);
@@ -51,24 +73,37 @@ public:
 
     Result run(const QString& oracleSql, const QVariantMap& params = {})
     {
-        QStringList dateParameters;
+        kavro::data::Query q(&m_connection);
+        q.setSql(oracleSql);
         for (auto it = params.begin(); it != params.end(); ++it)
-            if (it.value().typeId() == QMetaType::QDateTime || it.value().typeId() == QMetaType::QDate)
-                dateParameters << it.key().toUpper();
-        const Catalog catalog = readCatalog(m_db);
-        const Translation t = translate(oracleSql, &catalog, dateParameters);
-        if (!t.block)
-            return step(t.statements.value(0), params);
-        script(QStringLiteral("SAVEPOINT oracle_block"));
+            if (q.hasParam(it.key()))
+                q.setParamValue(it.key(), it.value());
         try {
-            for (const QString& s : t.statements)
-                step(s, params);
-        } catch (...) {
-            script(QStringLiteral("ROLLBACK TO oracle_block; RELEASE oracle_block"));
-            throw;
+            if (!oracleSql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+                q.execSQL();
+                return {};
+            }
+            q.open();
+        } catch (const kavro::data::DataError& e) {
+            throw std::runtime_error(e.message().toStdString());
         }
-        script(QStringLiteral("RELEASE oracle_block"));
-        return {};
+        Result r;
+        r.columns = q.fieldNames();
+        const kavro::data::ResultTable& t = q.result();
+        for (int row = 0; row < t.rowCount; ++row) {
+            QVariantList values;
+            for (int c = 0; c < t.columnCount(); ++c) {
+                const kavro::data::Cell& cell = t.cell(row, c);
+                switch (cell.kind) {
+                case kavro::data::Cell::Int: values << QVariant::fromValue<qlonglong>(cell.i); break;
+                case kavro::data::Cell::Double: values << cell.d; break;
+                case kavro::data::Cell::Null: values << QVariant(); break;
+                default: values << t.text(cell);
+                }
+            }
+            r.rows << values;
+        }
+        return r;
     }
 
     QVariant scalar(const QString& oracleSql, const QVariantMap& params = {})
@@ -77,60 +112,9 @@ public:
         return r.rows.isEmpty() ? QVariant(QStringLiteral("<no row>")) : r.rows.first().first();
     }
 
-    Session session;
-
 private:
-    Result step(const QString& sql, const QVariantMap& params)
-    {
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(raw); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(raw, i)).mid(1);
-            QVariant v;
-            bool found = false;
-            for (auto it = params.begin(); it != params.end(); ++it)
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-                    v = it.value();
-                    found = true;
-                }
-            if (!found)
-                throw std::runtime_error("unbound parameter " + name.toStdString());
-            if (v.isNull())
-                sqlite3_bind_null(raw, i);
-            else if (v.typeId() == QMetaType::QDateTime)
-                sqlite3_bind_double(raw, i, toJulianDay(v.toDateTime()));
-            else if (v.typeId() == QMetaType::QDate)
-                sqlite3_bind_double(raw, i, toJulianDay(v.toDate()));
-            else if (v.typeId() == QMetaType::QString)
-                sqlite3_bind_text(raw, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_double(raw, i, v.toDouble());
-        }
-        Result r;
-        for (int c = 0; c < sqlite3_column_count(raw); ++c)
-            r.columns << QString::fromUtf8(sqlite3_column_name(raw, c)).toUpper();
-        int rc;
-        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            QVariantList row;
-            for (int c = 0; c < r.columns.size(); ++c) {
-                switch (sqlite3_column_type(raw, c)) {
-                case SQLITE_INTEGER: row << QVariant::fromValue<qlonglong>(sqlite3_column_int64(raw, c)); break;
-                case SQLITE_FLOAT: row << sqlite3_column_double(raw, c); break;
-                case SQLITE_NULL: row << QVariant(); break;
-                default: row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)));
-                }
-            }
-            r.rows << row;
-        }
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return r;
-    }
-
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    kavro::data::Connection m_connection;
 };
 
 QString errorOf(Db& db, const QString& sql, const QVariantMap& params = {})
@@ -270,14 +254,14 @@ private slots:
 void TestDialectSqlite::sessionSetUpStatements()
 {
     Db db;
-    db.session.user = QStringLiteral("ana");
+    db.session().user = QStringLiteral("ana");
     createFixture(db);
     addRole(db, QStringLiteral("KAVRO_USER"), QStringLiteral("sal"), kRolePassword);
 
     db.run(QStringLiteral("SET ROLE KAVRO_USER IDENTIFIED BY \"%1\"").arg(kRolePassword));
     db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
-    QCOMPARE(db.session.dateFormat, QStringLiteral("DD/MM/RR"));
-    QCOMPARE(db.session.decimalChar, QChar(','));
+    QCOMPARE(db.session().dateFormat, QStringLiteral("DD/MM/RR"));
+    QCOMPARE(db.session().decimalChar, QChar(','));
 
     const QString getEmpresa = QStringLiteral("select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual");
     QCOMPARE(db.run(getEmpresa).value(0, "EMPRESA"), QVariant());  // null until set
@@ -328,7 +312,7 @@ void TestDialectSqlite::expressions_data()
     QTest::newRow("decode without default") << "DECODE(3, 1, 'a', 2, 'b')" << QVariant();
     QTest::newRow("decode later pair") << "DECODE(2, 1, 'a', 2, 'b', 'c')" << text("b");
     QTest::newRow("nvl null") << "NVL(NULL, 'x')" << text("x");
-    QTest::newRow("nvl zero stays") << "NVL(0, 'x')" << integer(0);
+    QTest::newRow("nvl zero stays") << "NVL(0, '5')" << integer(0);
     QTest::newRow("chr carriage return") << "'a' || CHR(13) || 'b'" << text("a\rb");
     QTest::newRow("upper unicode") << "UPPER('ação')" << text("AÇÃO");
     QTest::newRow("lower unicode") << "LOWER('PRODUÇÃO')" << text("produção");
@@ -340,23 +324,25 @@ void TestDialectSqlite::expressions_data()
     QTest::newRow("to_char sign position") << "TO_CHAR(7, '09')" << text(" 07");
     QTest::newRow("to_char overflow") << "TO_CHAR(100, '09')" << text("###");
     QTest::newRow("to_char integer") << "TO_CHAR(12)" << text("12");
-    QTest::newRow("to_char date default format") << "TO_CHAR(julianday('2026-12-13'))" << text("13-DEC-26");
+    QTest::newRow("to_char date default format") << "TO_CHAR(DATE '2026-12-13')" << text("13-DEC-26");
     QTest::newRow("to_char date with format")
-        << "TO_CHAR(julianday('2026-12-13 10:30:00'), 'DD/MM/YYYY HH24:MI')" << text("13/12/2026 10:30");
-    QTest::newRow("date minus one day") << "julianday('2026-12-13') - 1 = julianday('2026-12-12')" << integer(1);
+        << "TO_CHAR(TO_DATE('2026-12-13 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), 'DD/MM/YYYY HH24:MI')" << text("13/12/2026 10:30");
+    QTest::newRow("date minus one day") << "CASE WHEN DATE '2026-12-13' - 1 = DATE '2026-12-12' THEN 1 ELSE 0 END"
+                                        << integer(1);
     // NUMBER arithmetic is decimal: sums and differences that tie in decimal tie.
-    QTest::newRow("exact difference of sums") << "(10.1 + 10.2) - (10.05 + 10.25)" << QVariant(0.0);
-    QTest::newRow("exact sum") << "(select sum(v) from (select 10.1 v from dual union all select 10.2 from dual)) = 20.3"
-                               << integer(1);
+    QTest::newRow("exact difference of sums") << "(10.1 + 10.2) - (10.05 + 10.25)" << integer(0);
+    QTest::newRow("exact sum")
+        << "CASE WHEN (select sum(v) from (select 10.1 v from dual union all select 10.2 from dual)) = 20.3 THEN 1 END"
+        << integer(1);
     QTest::newRow("union sees decimal ties")
         << "(select count(*) from (select 10.1 + 10.2 x from dual union select 10.05 + 10.25 from dual))" << integer(1);
     QTest::newRow("sum of integers stays an integer")
         << "(select sum(v) from (select 9007199254740993 v from dual union all select 1 from dual))"
         << integer(9007199254740994LL);
-    QTest::newRow("like is case-sensitive") << "'abc' LIKE 'ABC'" << integer(0);
-    QTest::newRow("like still matches") << "'abc' LIKE 'a%'" << integer(1);
+    QTest::newRow("like is case-sensitive") << "CASE WHEN 'abc' LIKE 'ABC' THEN 1 ELSE 0 END" << integer(0);
+    QTest::newRow("like still matches") << "CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END" << integer(1);
     QTest::newRow("traceability code")
-        << "kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(7, 123, julianday('2026-12-13'))"
+        << "kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(7, 123, DATE '2026-12-13')"
         << text("0123-261213");
 }
 
@@ -373,7 +359,7 @@ void TestDialectSqlite::languageSettingsSwitchFormats()
 {
     Db db;
     const QString sql = QStringLiteral(
-        "select to_char(1234.5, 'FM9G990D00') n, to_char(julianday('2026-12-13')) d, 'x' || 2.5 c from dual");
+        "select to_char(1234.5, 'FM9G990D00') n, to_char(DATE '2026-12-13') d, 'x' || 2.5 c from dual");
     Result r = db.run(sql);
     QCOMPARE(r.rows[0], (QVariantList{"1,234.50", "13-DEC-26", "x2.5"}));
     db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
@@ -384,7 +370,7 @@ void TestDialectSqlite::languageSettingsSwitchFormats()
 // The worked examples and rules of Oracle's SQL reference for format models,
 // TO_CHAR, DECODE, NVL and ||, within the elements the dialect offers, with
 // Oracle's results (an "ORA-" text: the error Oracle raises). Dates are typed
-// values here (julianday() of a text), as a DATE column's are.
+// values here (DATE literals and TO_DATE), as a DATE column's are.
 void TestDialectSqlite::oracleDocumentedExamples_data()
 {
     QTest::addColumn<QString>("expression");
@@ -410,25 +396,25 @@ void TestDialectSqlite::oracleDocumentedExamples_data()
     // The report's own formats print as they always did.
     QTest::newRow("report 09") << "TO_CHAR(7, '09')" << true << text(" 07");
     QTest::newRow("report weight") << "TO_CHAR(1234.5, 'FM999G999G999G990D990')" << true << text("1.234,500");
-    QTest::newRow("report date") << "TO_CHAR(julianday('2026-03-03 08:15:00'))" << true << text("03/03/26");
+    QTest::newRow("report date") << "TO_CHAR(TO_DATE('2026-03-03 08:15:00', 'YYYY-MM-DD HH24:MI:SS'))" << true << text("03/03/26");
     // Date format models: day and month names, FM, meridian.
-    QTest::newRow("fmDay") << "TO_CHAR(julianday('2008-04-01'), 'fmDay') || '''s Special'" << false
+    QTest::newRow("fmDay") << "TO_CHAR(DATE '2008-04-01', 'fmDay') || '''s Special'" << false
                            << text("Tuesday's Special");
-    QTest::newRow("DAY pads to nine") << "TO_CHAR(julianday('2008-04-01'), 'DAY')" << false << text("TUESDAY  ");
-    QTest::newRow("Dy") << "TO_CHAR(julianday('2008-04-01'), 'Dy')" << false << text("Tue");
-    QTest::newRow("fmMonth DD, YYYY") << "TO_CHAR(julianday('2004-02-17'), 'fmMonth DD, YYYY')" << false
+    QTest::newRow("DAY pads to nine") << "TO_CHAR(DATE '2008-04-01', 'DAY')" << false << text("TUESDAY  ");
+    QTest::newRow("Dy") << "TO_CHAR(DATE '2008-04-01', 'Dy')" << false << text("Tue");
+    QTest::newRow("fmMonth DD, YYYY") << "TO_CHAR(DATE '2004-02-17', 'fmMonth DD, YYYY')" << false
                                       << text("February 17, 2004");
-    QTest::newRow("Month pads to nine") << "TO_CHAR(julianday('2004-02-17'), 'Month DD, YYYY')" << false
+    QTest::newRow("Month pads to nine") << "TO_CHAR(DATE '2004-02-17', 'Month DD, YYYY')" << false
                                         << text("February  17, 2004");
-    QTest::newRow("fmMonth") << "TO_CHAR(julianday('2008-04-03'), 'fmMonth')" << false << text("April");
-    QTest::newRow("FM drops leading zeros") << "TO_CHAR(julianday('2008-04-03 09:05:00'), 'fmDD/MM HH24:MI')"
+    QTest::newRow("fmMonth") << "TO_CHAR(DATE '2008-04-03', 'fmMonth')" << false << text("April");
+    QTest::newRow("FM drops leading zeros") << "TO_CHAR(TO_DATE('2008-04-03 09:05:00', 'YYYY-MM-DD HH24:MI:SS'), 'fmDD/MM HH24:MI')"
                                             << false << text("3/4 9:5");
-    QTest::newRow("a second FM toggles back") << "TO_CHAR(julianday('2008-04-03 09:05:00'), 'fmDD/fmMM HH24:MI')"
+    QTest::newRow("a second FM toggles back") << "TO_CHAR(TO_DATE('2008-04-03 09:05:00', 'YYYY-MM-DD HH24:MI:SS'), 'fmDD/fmMM HH24:MI')"
                                               << false << text("3/04 09:05");
-    QTest::newRow("MI alone") << "TO_CHAR(julianday('2008-04-03 21:05:00'), 'MI')" << false << text("05");
-    QTest::newRow("AM") << "TO_CHAR(julianday('2008-04-03 21:05:00'), 'HH:MI AM')" << false << text("09:05 PM");
-    QTest::newRow("noon is a date") << "TO_CHAR(julianday('2008-04-03 12:00:00'))" << false << text("03-APR-08");
-    QTest::newRow("2100 is a date") << "TO_CHAR(julianday('2100-03-03'), 'DD/MM/YYYY')" << false << text("03/03/2100");
+    QTest::newRow("MI alone") << "TO_CHAR(TO_DATE('2008-04-03 21:05:00', 'YYYY-MM-DD HH24:MI:SS'), 'MI')" << false << text("05");
+    QTest::newRow("AM") << "TO_CHAR(TO_DATE('2008-04-03 21:05:00', 'YYYY-MM-DD HH24:MI:SS'), 'HH:MI AM')" << false << text("09:05 PM");
+    QTest::newRow("noon is a date") << "TO_CHAR(TO_DATE('2008-04-03 12:00:00', 'YYYY-MM-DD HH24:MI:SS'))" << false << text("03-APR-08");
+    QTest::newRow("2100 is a date") << "TO_CHAR(DATE '2100-03-03', 'DD/MM/YYYY')" << false << text("03/03/2100");
     // A number is never a date.
     QTest::newRow("number in the date range") << "TO_CHAR(2450000.5)" << false << text("2450000.5");
     QTest::newRow("number in the date range, session") << "TO_CHAR(2450000.5)" << true << text("2450000,5");
@@ -446,7 +432,7 @@ void TestDialectSqlite::oracleDocumentedExamples_data()
     QTest::newRow("text || empty") << "'abc' || ''" << false << text("abc");
     QTest::newRow("NULL || NULL") << "NULL || NULL" << false << null;
     QTest::newRow("empty || NULL") << "'' || NULL" << false << null;
-    QTest::newRow("date || text") << "julianday('2026-03-03 12:00:00') || '!'" << true << text("03/03/26!");
+    QTest::newRow("date || text") << "TO_DATE('2026-03-03 12:00:00', 'YYYY-MM-DD HH24:MI:SS') || '!'" << true << text("03/03/26!");
     // DECODE: expression and searches take the first search's type, the result
     // the first result's.
     const char* warehouses = "1, 'Southlake', 2, 'San Francisco', 3, 'New Jersey', 4, 'Seattle', 'Non domestic')";
@@ -462,6 +448,7 @@ void TestDialectSqlite::oracleDocumentedExamples_data()
     // NVL.
     QTest::newRow("nvl of null") << "NVL(TO_CHAR(NULL), 'Not Applicable')" << false << text("Not Applicable");
     QTest::newRow("nvl of a value") << "NVL(0.5, 1)" << false << QVariant(0.5);
+    QTest::newRow("nvl converts its second argument") << "NVL(0, 'x')" << false << text("ORA-01722");
 }
 
 void TestDialectSqlite::oracleDocumentedExamples()
@@ -486,13 +473,15 @@ void TestDialectSqlite::badInputRaisesOracleStyleErrors_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("error");
     QTest::newRow("double quotes name columns only")
-        << "select 1 from dual where Upper(\"\") = 'A'" << "no such column";
+        << "select 1 from dual where Upper(\"\") = 'A'" << "ORA-01741: illegal zero-length identifier";
     QTest::newRow("invalid number format") << "select to_char(1, 'X9') from dual" << "ORA-01481";
     QTest::newRow("to_char of text") << "select to_char('abc', '99') from dual" << "ORA-01722";
     QTest::newRow("chr out of range") << "select chr(-1) from dual" << "ORA-01428";
-    QTest::newRow("unknown package member") << "select kavro.pkg_x.nada from dual" << "no such function: PKG_X_NADA";
-    QTest::newRow("unknown table") << "select * from kavro.nada" << "no such table: nada";
-    QTest::newRow("unknown construct reaches sqlite") << "select a from dual connect by prior a = b" << "syntax error";
+    QTest::newRow("unknown package member")
+        << "select kavro.pkg_x.nada from dual" << "ORA-00904: \"KAVRO\".\"PKG_X\".\"NADA\": invalid identifier";
+    QTest::newRow("unknown table") << "select * from kavro.nada" << "ORA-00942: table or view does not exist: \"KAVRO\".\"NADA\"";
+    QTest::newRow("unknown construct named, not passed on")
+        << "select a from dual connect by prior a = b" << "ORA-00933: hierarchical queries (CONNECT BY / START WITH) are not supported";
 }
 
 void TestDialectSqlite::badInputRaisesOracleStyleErrors()
@@ -538,13 +527,13 @@ void TestDialectSqlite::keySetsArePrivateToEachConnection()
     second.run(QStringLiteral("insert into kavro.clausula_in (chave, numero) values (1, 41)"));
     QCOMPARE(keySet(first, 1), (QList<qlonglong>{40}));
     QCOMPARE(keySet(second, 1), (QList<qlonglong>{41}));
-    QCOMPARE(first.scalar(QStringLiteral("select count(*) from main.CLAUSULA_IN")), QVariant(qlonglong(0)));
+    QCOMPARE(first.rawCount(QStringLiteral("main.CLAUSULA_IN")), 0);
 }
 
 void TestDialectSqlite::companyListHonoursPermissions()
 {
     Db db;
-    db.session.user = QStringLiteral("ana");
+    db.session().user = QStringLiteral("ana");
     createFixture(db);
     const Result r = db.run(statement("q_empresa"));
     QCOMPARE(r.columns, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
@@ -552,14 +541,14 @@ void TestDialectSqlite::companyListHonoursPermissions()
     QCOMPARE(r.value(0, "RAZAO_SOCIAL"), QVariant(QStringLiteral("(###) Carnes do Sul")));
     QCOMPARE(r.value(1, "RAZAO_SOCIAL"), QVariant(QStringLiteral("( 07) Frigorífico Boa Vista")));
 
-    db.session.user.clear();
+    db.session().user.clear();
     QCOMPARE(db.run(statement("q_empresa")).rows.size(), 0);
 }
 
 void TestDialectSqlite::reportStatementsOnFixture()
 {
     Db db;
-    db.session.user = QStringLiteral("ana");
+    db.session().user = QStringLiteral("ana");
     createFixture(db);
     db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
 
@@ -624,7 +613,7 @@ void TestDialectSqlite::reportStatementsOnSubstituteSchema()
     QVERIFY2(schema.open(QIODevice::ReadOnly), qPrintable(schema.fileName() + QStringLiteral(" cannot be read")));
     Db db;
     db.script(QString::fromUtf8(schema.readAll()));
-    db.session.user = QStringLiteral("ana");
+    db.session().user = QStringLiteral("ana");
     db.run(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
     db.run(QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"), {{"empresa", 7.0}});
     db.run(statement("q_empresa"));

@@ -1,12 +1,12 @@
 // TO_CHAR for numbers and dates and the Julian-day conversions.
 
-#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/oracle/lib/to_char.h"
 
 #include <QtTest>
 
 #include <cmath>
 
-using namespace kavro::data::dialect;
+using namespace kavro::oracle;
 
 class TestDialectToChar : public QObject {
     Q_OBJECT

@@ -1,11 +1,58 @@
-// The Oracle-to-SQLite rewrite, case by case: what each rule produces and
-// what it must leave alone.
+// The SQLite text the embedded engine prints from the front end's tree, rule by
+// rule: what each Oracle construct becomes on the file and what stays as SQLite
+// would write it itself (plain column comparisons, which its indexes serve).
 
-#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engines/sqlite/sqlite_catalog.h"
+#include "platform/data/engines/sqlite/sqlite_functions.h"
+#include "platform/data/engines/sqlite/sqlite_printer.h"
+#include "platform/data/oracle/front_end.h"
+
+#include <sqlite3.h>
 
 #include <QtTest>
 
-using namespace kavro::data::dialect;
+using namespace kavro::data;
+
+namespace {
+
+// An in-memory file with the functions installed and tables t (dates, numbers,
+// text), empresa and destino_abate.
+class File {
+public:
+    File()
+    {
+        sqlite3_open(":memory:", &m_db);
+        sqlite::install(m_db, &m_session);
+        sqlite3_exec(m_db,
+                     "CREATE TABLE t (d DATE, n NUMBER(10,2), s VARCHAR2(20), c CHAR(2));"
+                     "CREATE TABLE empresa (codigo_empresa NUMBER(10), razao_social VARCHAR2(80), cidade VARCHAR2(60),"
+                     "                      uf CHAR(2), sif NUMBER(6));"
+                     "CREATE TABLE destino_abate (id_destino_abate NUMBER(10), descricao VARCHAR2(60));",
+                     nullptr, nullptr, nullptr);
+        m_catalog = std::make_unique<sqlite::SqliteCatalog>(m_db);
+    }
+    ~File()
+    {
+        m_catalog.reset();
+        sqlite3_close(m_db);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    sqlite::PrintedScript print(const QString& oracle)
+    {
+        const oracle::ParameterTypes types{{QStringLiteral("DIA"), oracle::Type::date()},
+                                           {QStringLiteral("N"), oracle::Type::number()}};
+        return sqlite::print(*oracle::compile(oracle, *m_catalog, types));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    Session m_session;
+    std::unique_ptr<sqlite::SqliteCatalog> m_catalog;
+};
+
+} // namespace
 
 class TestDialectTranslate : public QObject {
     Q_OBJECT
@@ -14,11 +61,8 @@ private slots:
     void singleStatement();
     void blockSplitsIntoStatements_data();
     void blockSplitsIntoStatements();
-    void setRoleQuotesThePassword_data();
-    void setRoleQuotesThePassword();
-    void typedRewrite_data();
-    void typedRewrite();
-    void resultColumnKinds();
+    void setRoleBindsThePassword_data();
+    void setRoleBindsThePassword();
 };
 
 void TestDialectTranslate::singleStatement_data()
@@ -26,124 +70,107 @@ void TestDialectTranslate::singleStatement_data()
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QString>("sqlite");
 
-    // Schema prefixes and qualifiers.
-    QTest::newRow("schema prefix dropped")
-        << "select * from kavro_fis.empresa e, kavro_pec.destino_abate d"
-        << "select * from empresa e, destino_abate d";
-    QTest::newRow("schema prefix in any case")
-        << "select 1 from KAVRO.CLAUSULA_IN c, Kavro_Ven.pedido p"
-        << "select 1 from CLAUSULA_IN c, pedido p";
-    QTest::newRow("alias qualifier is no schema")
-        << "select e.codigo_empresa, e.user_name, e.user from kavro_fis.empresa e"
-        << "select e.codigo_empresa, e.user_name, e.user from empresa e";
+    // Schema prefixes and names.
+    QTest::newRow("schema prefix dropped, aliases kept")
+        << "select e.codigo_empresa from kavro_fis.empresa e, kavro_pec.destino_abate d"
+        << "SELECT \"E\".\"CODIGO_EMPRESA\" AS \"CODIGO_EMPRESA\" FROM \"empresa\" AS \"E\", \"destino_abate\" AS \"D\"";
     QTest::newRow("column list after a schema table")
-        << "insert into kavro.clausula_in (chave, numero) values (1, 2)"
-        << "insert into clausula_in (chave, numero) values (1, 2)";
-    QTest::newRow("outer-join mark is no call")
-        << "select 1 from a, b where a.x = b.y(+)" << "select 1 from a, b where a.x = b.y(+)";
-    QTest::newRow("trailing semicolon dropped") << "select 1 from dual ; \n" << "select 1 from dual";
-    QTest::newRow("unknown schema kept") << "select * from outro.tabela" << "select * from outro.tabela";
+        << "insert into kavro.t (n, s) values (1, 'a')" << "INSERT INTO \"t\" (\"N\", \"S\") VALUES (1, 'a')";
+    QTest::newRow("trailing semicolon dropped, DUAL is no table")
+        << "select 1 from dual ; \n" << "SELECT 1 AS \"1\"";
+    QTest::newRow("outer-join mark becomes a LEFT JOIN")
+        << "select t.n from t, empresa e where t.n = e.codigo_empresa(+)"
+        << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" LEFT JOIN \"empresa\" AS \"E\" ON (\"T\".\"N\" = \"E\".\"CODIGO_EMPRESA\")";
 
-    // Package members and schema functions.
+    // Package members and schema functions become the registered functions.
     QTest::newRow("package member without parentheses")
-        << "select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual"
-        << "select PKG_KAVRO_GET_EMPRESA() EMPRESA from dual";
+        << "select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual" << "SELECT PKG_KAVRO_GET_EMPRESA() AS \"EMPRESA\"";
     QTest::newRow("package member with arguments")
-        << "select kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) c from t"
-        << "select PKG_PARAMETROS_FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) c from t";
+        << "select kavro_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(e.codigo_empresa, e.sif, t.d) c from t, empresa e"
+        << "SELECT PKG_PARAMETROS_FORMATA_COD_RASTREABILIDADE(\"E\".\"CODIGO_EMPRESA\", \"E\".\"SIF\", \"T\".\"D\") AS \"C\" "
+           "FROM \"t\", \"empresa\" AS \"E\"";
     QTest::newRow("schema function")
-        << "where KAVRO.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"
-        << "where PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1";
+        << "select 1 from kavro_fis.empresa where KAVRO.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"
+        << "SELECT 1 AS \"1\" FROM \"empresa\" WHERE (PERMISSAO_EMPRESA(\"EMPRESA\".\"CODIGO_EMPRESA\") = 1)";
     QTest::newRow("bare package member named as Oracle names it")
         << "select kavro.pkg_kavro.get_empresa from dual"
-        << "select PKG_KAVRO_GET_EMPRESA() AS \"KAVRO.PKG_KAVRO.GET_EMPRESA\" from dual";
+        << "SELECT PKG_KAVRO_GET_EMPRESA() AS \"KAVRO.PKG_KAVRO.GET_EMPRESA\"";
 
-    // Pseudo-columns.
-    QTest::newRow("user with alias") << "select user usuario from dual" << "select USER() usuario from dual";
-    QTest::newRow("sysdate with quoted alias")
-        << "SELECT SYSDATE \"Data\" FROM DUAL" << "SELECT SYSDATE() \"Data\" FROM DUAL";
-    QTest::newRow("bare sysdate keeps its column name")
-        << "select sysdate, a from t" << "select SYSDATE() AS \"SYSDATE\", a from t";
-    QTest::newRow("pseudo-columns after aliases and case")
-        << "select a as x, case when b = 1 then 2 end y, user, sysdate from t"
-        << "select a as x, case when b = 1 then 2 end y, USER() AS \"USER\", SYSDATE() AS \"SYSDATE\" from t";
-    QTest::newRow("sysdate outside a select list")
-        << "select a from t where d < sysdate - 1 order by sysdate, a"
-        << "select a from t where d < SYSDATE() - 1 order by SYSDATE() NULLS LAST, a NULLS LAST";
-    QTest::newRow("sysdate in values list")
-        << "insert into t (a, b) values (1, sysdate)" << "insert into t (a, b) values (1, SYSDATE())";
+    // Pseudo-columns keep the column names Oracle gives them.
+    QTest::newRow("user and sysdate") << "select user usuario, sysdate, user from dual"
+                                      << "SELECT ORA_USER() AS \"USUARIO\", ORA_SYSDATE() AS \"SYSDATE\", ORA_USER() AS \"USER\"";
+    QTest::newRow("sysdate in a condition and an order")
+        << "select n from t where d < sysdate - 1 order by sysdate"
+        << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"D\" < ORA_SUB_DAYS(ORA_SYSDATE(), 1)) "
+           "ORDER BY ORA_SYSDATE() NULLS LAST, 1 NULLS LAST";
 
     // DELETE without FROM.
-    QTest::newRow("delete gains from")
-        << "DELETE KAVRO.CLAUSULA_IN WHERE CHAVE = 1" << "DELETE FROM CLAUSULA_IN WHERE CHAVE = 1";
-    QTest::newRow("delete from unchanged")
-        << "delete from kavro.clausula_in where chave = 2" << "delete from clausula_in where chave = 2";
+    QTest::newRow("delete gains from") << "DELETE KAVRO.T WHERE N = 1" << "DELETE FROM \"t\" WHERE (\"T\".\"N\" = 1)";
 
-    // Concatenation and + - as Oracle's functions, one precedence, left to right.
-    QTest::newRow("concat of names")
-        << "select a || b from t" << "select ORA_CONCAT(a , b) from t";
-    QTest::newRow("concat literal and call")
-        << "'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"
-        << "ORA_CONCAT(ORA_CONCAT(ORA_CONCAT('(',to_char(codigo_empresa,'09')),') '),razao_social) razao_social";
-    QTest::newRow("concat dotted names")
-        << "emp.cidade||'-'||emp.uf localizacao" << "ORA_CONCAT(ORA_CONCAT(emp.cidade,'-'),emp.uf) localizacao";
-    QTest::newRow("concat parenthesis and case")
-        << "select (a + 1) || case when b = 1 then 'x' end from t"
-        << "select ORA_CONCAT((ORA_ADD(a , 1)) , case when b = 1 then 'x' end) from t";
-    QTest::newRow("concat keeps Oracle precedence on the left")
-        << "select x = a - b || c from t" << "select x = ORA_CONCAT(ORA_SUB(a , b) , c) from t";
-    QTest::newRow("concat keeps Oracle precedence on the right")
-        << "select a || b * 2 - c from t" << "select ORA_SUB(ORA_CONCAT(a , b * 2) , c) from t";
-    QTest::newRow("concat unary minus")
-        << "select -a || :p from t" << "select ORA_CONCAT(-a , :p) from t";
-    QTest::newRow("concat with analytic call")
-        << "select sum(x) over (partition by y) || 'k' from t"
-        << "select ORA_CONCAT(sum(x) over (partition by y) , 'k') from t";
-    QTest::newRow("concat of package member")
-        << "select 'E' || KAVRO.PKG_KAVRO.Get_Empresa from dual"
-        << "select ORA_CONCAT('E' , PKG_KAVRO_GET_EMPRESA()) from dual";
+    // Concatenation, arithmetic and dates as Oracle's.
+    QTest::newRow("concat: NULL as empty, empty result NULL")
+        << "select '('||to_char(codigo_empresa,'09')||') '||razao_social r from kavro_fis.empresa"
+        << "SELECT NULLIF('(' || COALESCE(ORA_TO_CHAR_NUM(\"EMPRESA\".\"CODIGO_EMPRESA\", '09'), '') || ') ' || "
+           "COALESCE(\"EMPRESA\".\"RAZAO_SOCIAL\", ''), '') AS \"R\" FROM \"empresa\"";
+    QTest::newRow("concat of a number converts it")
+        << "select 'SIF ' || sif s from empresa"
+        << "SELECT NULLIF('SIF ' || COALESCE(ORA_NUM_TEXT(\"EMPRESA\".\"SIF\"), ''), '') AS \"S\" FROM \"empresa\"";
+    QTest::newRow("numbers exact, dates by day")
+        << "select n - 1 + n a, n / 3 b, d - 1 c, d - d e, to_char(d) f from t"
+        << "SELECT ORA_ADD(ORA_SUB(\"T\".\"N\", 1), \"T\".\"N\") AS \"A\", ORA_DIV(\"T\".\"N\", 3) AS \"B\", "
+           "ORA_SUB_DAYS(\"T\".\"D\", 1) AS \"C\", ORA_DAYS_BETWEEN(\"T\".\"D\", \"T\".\"D\") AS \"E\", "
+           "ORA_TO_CHAR_DATE(\"T\".\"D\") AS \"F\" FROM \"t\"";
+    QTest::newRow("a date parameter compares plainly")
+        << "select n from t where d = :dia and n = :n" << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"D\" = :DIA) AND (\"T\".\"N\" = :N)";
+    QTest::newRow("decode as a null-safe CASE")
+        << "select n from t where n = decode(:n, 0, n, :n)"
+        << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"N\" = CASE WHEN :N IS 0 THEN \"T\".\"N\" ELSE :N END)";
+    QTest::newRow("Oracle's NULL order, ties broken")
+        << "select n, s from t order by n, s desc"
+        << "SELECT \"T\".\"N\" AS \"N\", \"T\".\"S\" AS \"S\" FROM \"t\" ORDER BY 1 NULLS LAST, 2 DESC NULLS FIRST";
+    QTest::newRow("window order") << "select row_number() over (order by n) r from t"
+                                  << "SELECT row_number() OVER (ORDER BY \"T\".\"N\" NULLS LAST) AS \"R\" FROM \"t\"";
+    QTest::newRow("empty string is null") << "select n from t where s = ''"
+                                          << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"S\" = NULL)";
+    QTest::newRow("CHAR column against a literal padded to its length")
+        << "select n from t where c = 'A'" << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"C\" = 'A ')";
+    QTest::newRow("MINUS and a ROWNUM limit")
+        << "select n from t minus select n from t where rownum <= 3"
+        << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" EXCEPT SELECT * FROM (SELECT \"T\".\"N\" AS \"N\" FROM \"t\" LIMIT "
+           "ORA_ROW_LIMIT(3))";
 
     // The key-table test becomes a semi-join SQLite can drive a join from.
     QTest::newRow("key-table exists becomes in")
-        << "where o.x = p.x\n  and exists (select 1 from kavro.clausula_in c where c.chave = 1 and c.numero = o.id_tabela_pcp)"
-        << "where o.x = p.x\n  and o.id_tabela_pcp IN ( SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 1)";
-    QTest::newRow("key-table exists on a bare column")
-        << "where EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN K WHERE K.CHAVE = 2 AND K.NUMERO = id_lote) and a = 1"
-        << "where id_lote IN ( SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 2) and a = 1";
+        << "select 1 from t where t.n > 0\n  and exists (select 1 from kavro.clausula_in c where c.chave = 1 and c.numero = t.n)"
+        << "SELECT 1 AS \"1\" FROM \"t\" WHERE (\"T\".\"N\" > 0) AND \"T\".\"N\" IN (SELECT \"C\".\"NUMERO\" FROM "
+           "\"CLAUSULA_IN\" AS \"C\" WHERE (\"C\".\"CHAVE\" = 1))";
     QTest::newRow("not exists on the key table unchanged")
-        << "where not exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id)"
-        << "where not exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id)";
-    QTest::newRow("exists with another condition unchanged")
-        << "where exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id and t.a = 2)"
-        << "where exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.id and t.a = 2)";
+        << "select 1 from t where not exists (select 1 from clausula_in c where c.chave = 1 and c.numero = t.n)"
+        << "SELECT 1 AS \"1\" FROM \"t\" WHERE (NOT (EXISTS (SELECT 1 AS \"1\" FROM \"CLAUSULA_IN\" AS \"C\" WHERE "
+           "(\"C\".\"CHAVE\" = 1) AND (\"C\".\"NUMERO\" = \"T\".\"N\"))))";
+    QTest::newRow("exists with another correlation unchanged")
+        << "select 1 from t where exists (select 1 from clausula_in c where c.chave = t.n and c.numero = t.n)"
+        << "SELECT 1 AS \"1\" FROM \"t\" WHERE (EXISTS (SELECT 1 AS \"1\" FROM \"CLAUSULA_IN\" AS \"C\" WHERE "
+           "(\"C\".\"CHAVE\" = \"T\".\"N\") AND (\"C\".\"NUMERO\" = \"T\".\"N\")))";
 
-    // What the rewrite never touches.
-    QTest::newRow("strings untouched")
-        << "select 'kavro.clausula_in || user ''sysdate''' from t"
-        << "select 'kavro.clausula_in || user ''sysdate''' from t";
-    QTest::newRow("comments untouched")
-        << "select /* kavro.x || user */ a -- sysdate || kavro.t\nfrom t"
-        << "select /* kavro.x || user */ a -- sysdate || kavro.t\nfrom t";
-    QTest::newRow("quoted names untouched")
-        << "select \"user\", \"KAVRO\".\"X\" from \"kavro\".t"
-        << "select \"user\", \"KAVRO\".\"X\" from \"kavro\".t";
-    QTest::newRow("parameters kept")
-        << "where a = :Sequencial_Produto and b = :sequencial_produto"
-        << "where a = :Sequencial_Produto and b = :sequencial_produto";
-    QTest::newRow("unknown construct unchanged")
-        << "select a from t connect by prior a = b" << "select a from t connect by prior a = b";
-    QTest::newRow("unterminated string unchanged") << "select 'abc from t" << "select 'abc from t";
-    QTest::newRow("transaction begin is no block") << "BEGIN TRANSACTION" << "BEGIN TRANSACTION";
+    // What is never the printer's to change: strings, comments, quoted names.
+    QTest::newRow("strings kept, comments and hints dropped")
+        << "select /*+ hint */ 'kavro.clausula_in || user ''sysdate''' x -- sysdate\nfrom dual"
+        << "SELECT 'kavro.clausula_in || user ''sysdate''' AS \"X\"";
+    QTest::newRow("quoted names exact") << "select \"N\" from (select n from t) where \"N\" = 1"
+                                        << "SELECT \"V$1\".\"N\" AS \"N\" FROM (SELECT \"T\".\"N\" AS \"N\" FROM \"t\") AS "
+                                           "\"V$1\" WHERE (\"V$1\".\"N\" = 1)";
 }
 
 void TestDialectTranslate::singleStatement()
 {
     QFETCH(QString, oracle);
     QFETCH(QString, sqlite);
-    const auto t = translate(oracle);
-    QCOMPARE(t.block, false);
-    QCOMPARE(t.secret, false);
-    QCOMPARE(t.statements, QStringList{sqlite});
+    File file;
+    const sqlite::PrintedScript p = file.print(oracle);
+    QCOMPARE(p.block, false);
+    QCOMPARE(p.secret, false);
+    QCOMPARE(p.statements, QStringList{sqlite});
 }
 
 void TestDialectTranslate::blockSplitsIntoStatements_data()
@@ -154,19 +181,16 @@ void TestDialectTranslate::blockSplitsIntoStatements_data()
     QTest::newRow("procedure without arguments")
         << "BEGIN KAVRO.SET_NLS_PARAMETERS; END;" << QStringList{"SELECT SET_NLS_PARAMETERS()"};
     QTest::newRow("package procedure with parameter")
-        << "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;"
-        << QStringList{"SELECT PKG_KAVRO_SET_EMPRESA(:empresa)"};
-    QTest::newRow("procedure call with nested schema function")
-        << "begin\n  pkg.proc(kavro.f(1), 'a;b');\nend;"
-        << QStringList{"SELECT PKG_PROC(F(1), 'a;b')"};
+        << "BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(:empresa); END;" << QStringList{"SELECT PKG_KAVRO_SET_EMPRESA(:EMPRESA)"};
     QTest::newRow("delete and insert in order")
         << "BEGIN\n\nDELETE KAVRO.CLAUSULA_IN WHERE CHAVE = 1;\n\nINSERT INTO KAVRO.CLAUSULA_IN ( CHAVE , NUMERO)\n"
-           "select distinct 1 chave, t.id numero from kavro_pcp.tabela_pcp t;\n\nEND;"
-        << QStringList{"DELETE FROM CLAUSULA_IN WHERE CHAVE = 1",
-                       "INSERT INTO CLAUSULA_IN ( CHAVE , NUMERO)\nselect distinct 1 chave, t.id numero from tabela_pcp t"};
+           "select distinct 1 chave, t.n numero from kavro.t t;\n\nEND;"
+        << QStringList{"DELETE FROM \"CLAUSULA_IN\" WHERE (\"CLAUSULA_IN\".\"CHAVE\" = 1)",
+                       "INSERT INTO \"CLAUSULA_IN\" (\"CHAVE\", \"NUMERO\") SELECT DISTINCT 1 AS \"CHAVE\", "
+                       "\"T\".\"N\" AS \"NUMERO\" FROM \"t\""};
     QTest::newRow("null statement and semicolons in strings")
-        << "begin null; update t set a = 'x;y' -- c;\n where b = 1; end;\n/"
-        << QStringList{"update t set a = 'x;y' -- c;\n where b = 1"};
+        << "begin null; update t set s = 'x;y' -- c;\n where n = 1; end;\n/"
+        << QStringList{"UPDATE \"t\" SET \"S\" = 'x;y' WHERE (\"T\".\"N\" = 1)"};
     QTest::newRow("empty block") << "BEGIN END;" << QStringList{};
 }
 
@@ -174,85 +198,43 @@ void TestDialectTranslate::blockSplitsIntoStatements()
 {
     QFETCH(QString, oracle);
     QFETCH(QStringList, sqlite);
-    const auto t = translate(oracle);
-    QCOMPARE(t.block, true);
-    QCOMPARE(t.statements, sqlite);
+    File file;
+    const sqlite::PrintedScript p = file.print(oracle);
+    QCOMPARE(p.block, true);
+    QCOMPARE(p.statements, sqlite);
 }
 
-void TestDialectTranslate::setRoleQuotesThePassword_data()
+// The password never enters the SQL text: it is bound (no text of it can
+// change the statement).
+void TestDialectTranslate::setRoleBindsThePassword_data()
 {
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("password");
 
-    QTest::newRow("bare password")
-        << "SET ROLE KAVRO_USER IDENTIFIED BY segredo1" << "SELECT SET_ROLE('KAVRO_USER', 'segredo1')";
+    QTest::newRow("bare password") << "SET ROLE KAVRO_USER IDENTIFIED BY segredo1"
+                                   << "SELECT SET_ROLE('KAVRO_USER', @kavro_role_password)" << "segredo1";
     QTest::newRow("role upper-cased, quoted password kept as written")
-        << "set role kavro_user identified by \"Se gr'edo\";" << "SELECT SET_ROLE('KAVRO_USER', 'Se gr''edo')";
-    QTest::newRow("injection attempt stays one literal")
-        << "SET ROLE R IDENTIFIED BY \"x'); DROP TABLE empresa; --\""
-        << "SELECT SET_ROLE('R', 'x''); DROP TABLE empresa; --')";
+        << "set role kavro_user identified by \"Se gr'edo\";" << "SELECT SET_ROLE('KAVRO_USER', @kavro_role_password)"
+        << "Se gr'edo";
+    QTest::newRow("injection attempt stays one value")
+        << "SET ROLE R IDENTIFIED BY \"x'); DROP TABLE empresa; --\"" << "SELECT SET_ROLE('R', @kavro_role_password)"
+        << "x'); DROP TABLE empresa; --";
     QTest::newRow("comment marks inside a bare password")
-        << "SET ROLE R IDENTIFIED BY a--b/*c;" << "SELECT SET_ROLE('R', 'a--b/*c')";
-    QTest::newRow("no password") << "SET ROLE KAVRO_USER" << "SELECT SET_ROLE('KAVRO_USER')";
-    QTest::newRow("malformed passes through") << "SET ROLE R IDENTIFIED BY a b" << "SET ROLE R IDENTIFIED BY a b";
+        << "SET ROLE R IDENTIFIED BY a--b/*c;" << "SELECT SET_ROLE('R', @kavro_role_password)" << "a--b/*c";
+    QTest::newRow("no password") << "SET ROLE KAVRO_USER" << "SELECT SET_ROLE('KAVRO_USER')" << "";
 }
 
-void TestDialectTranslate::setRoleQuotesThePassword()
+void TestDialectTranslate::setRoleBindsThePassword()
 {
     QFETCH(QString, oracle);
     QFETCH(QString, sqlite);
-    const auto t = translate(oracle);
-    QCOMPARE(t.secret, true);
-    QCOMPARE(t.statements, QStringList{sqlite});
-}
-
-// With the catalog: dates by their column's type (also through an inline view),
-// exact + and - of numbers, Oracle's NULL order, '' as NULL.
-void TestDialectTranslate::typedRewrite_data()
-{
-    QTest::addColumn<QString>("oracle");
-    QTest::addColumn<QString>("sqlite");
-    QTest::newRow("to_char of a date column") << "select to_char(t.d) from t" << "select ORA_TO_CHAR_DATE(t.d) from t";
-    QTest::newRow("to_char of a number column") << "select to_char(n, '99') from t" << "select to_char(n, '99') from t";
-    QTest::newRow("date through an inline view")
-        << "select to_char(v.x) from (select d - 1 x from t) v"
-        << "select ORA_TO_CHAR_DATE(v.x) from (select d - 1 x from t) v";
-    QTest::newRow("unqualified date column") << "select to_char(d, 'DD') from t" << "select ORA_TO_CHAR_DATE(d, 'DD') from t";
-    QTest::newRow("date arithmetic stays native") << "select d - 1 from t" << "select d - 1 from t";
-    QTest::newRow("numbers subtract exactly") << "select n - 1 + n from t" << "select ORA_ADD(ORA_SUB(n , 1) , n) from t";
-    QTest::newRow("date operand of ||") << "select s || d from t" << "select ORA_CONCAT_ND(s , d) from t";
-    QTest::newRow("date parameter") << "select to_char(:p) from dual" << "select ORA_TO_CHAR_DATE(:p) from dual";
-    QTest::newRow("other parameter") << "select to_char(:q) from dual" << "select to_char(:q) from dual";
-    QTest::newRow("nulls last and first")
-        << "select n from t order by n, s desc, d nulls first"
-        << "select n from t order by n NULLS LAST, s desc NULLS FIRST, d nulls first";
-    QTest::newRow("window order") << "select row_number() over (order by f(n)) from t"
-                                  << "select row_number() over (order by f(n) NULLS LAST) from t";
-    QTest::newRow("empty string is null") << "select n from t where s = ''" << "select n from t where s = NULL";
-}
-
-void TestDialectTranslate::typedRewrite()
-{
-    QFETCH(QString, oracle);
-    QFETCH(QString, sqlite);
-    Catalog catalog;
-    catalog.addColumn(QStringLiteral("t"), QStringLiteral("d"), ValueKind::Date);
-    catalog.addColumn(QStringLiteral("t"), QStringLiteral("n"), ValueKind::Number);
-    catalog.addColumn(QStringLiteral("t"), QStringLiteral("s"), ValueKind::Text);
-    const Translation t = translate(oracle, &catalog, {QStringLiteral("P")});
-    QCOMPARE(t.statements, QStringList{sqlite});
-}
-
-void TestDialectTranslate::resultColumnKinds()
-{
-    Catalog catalog;
-    catalog.addColumn(QStringLiteral("t"), QStringLiteral("d"), ValueKind::Date);
-    catalog.addColumn(QStringLiteral("t"), QStringLiteral("n"), ValueKind::Number);
-    const Translation t = translate(
-        QStringLiteral("select v.*, v.r - v.r days, sysdate from (select d - 1 r, n, to_char(d) s from kavro.t) v"),
-        &catalog);
-    QCOMPARE(t.columns, (std::vector<ValueKind>{ValueKind::Date, ValueKind::Number, ValueKind::Text,
-                                                ValueKind::Number, ValueKind::Date}));
+    QFETCH(QString, password);
+    File file;
+    const sqlite::PrintedScript p = file.print(oracle);
+    QCOMPARE(p.secret, true);
+    QCOMPARE(p.statements, QStringList{sqlite});
+    QCOMPARE(p.password, password);
 }
 
 QTEST_APPLESS_MAIN(TestDialectTranslate)

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -691,11 +692,13 @@ private slots:
         auto* printDialog = new PdfPrintDialog(pdf);
         m_form->PrintDialog1.reset(printDialog);
         // The key table refuses every new row.
-        session().execSQL(QStringLiteral(
-            "create temp trigger clausula_in_somente_leitura before insert on clausula_in "
-            "begin select raise(abort, 'tabela de chaves somente para leitura'); end"));
+        // (Made on the file itself: the module runs no DDL.)
+        sqlite3_exec(session().sqliteHandle(),
+                     "create temp trigger clausula_in_somente_leitura before insert on clausula_in "
+                     "begin select raise(abort, 'tabela de chaves somente para leitura'); end",
+                     nullptr, nullptr, nullptr);
         press(true, false);
-        session().execSQL(QStringLiteral("drop trigger temp.clausula_in_somente_leitura"));
+        sqlite3_exec(session().sqliteHandle(), "drop trigger temp.clausula_in_somente_leitura", nullptr, nullptr, nullptr);
 
         QCOMPARE(m_boxes->shown.size(), 1);
         QCOMPARE(m_boxes->shown[0].kind, ui::ShownMessage::Error);

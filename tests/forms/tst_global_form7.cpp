@@ -9,8 +9,11 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace kavro::forms;
 using namespace kavro::data;
@@ -145,7 +148,9 @@ void TestGlobalForm7::openDataSet(ClientDataSet& cds)
         file.close();
         connection_.params().setValue(QStringLiteral("Database"), QStringLiteral("sqlite:") + path);
         connection_.open();
-        connection_.execSQL(QStringLiteral("CREATE TABLE T (A NUMBER, B VARCHAR2(10), C NUMBER)"));
+        // The module runs no DDL; the fixture's table is made on the file itself.
+        sqlite3_exec(connection_.sqliteHandle(), "CREATE TABLE T (A NUMBER, B VARCHAR2(10), C NUMBER)", nullptr,
+                     nullptr, nullptr);
         query_.setSql(QStringLiteral("SELECT A, B, C FROM T"));
     }
     cds.setProvider(&query_);

@@ -3,6 +3,7 @@
 #include "platform/data/query.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -20,8 +21,10 @@ LookupDatabase::LookupDatabase()
     file.close();
     connection_->params().setValue(QStringLiteral("Database"), path);
     connection_->open();
-    connection_->execSQL(QStringLiteral(
-        "CREATE TABLE CLIENTE (CODIGO NUMBER(6), NOME VARCHAR2(60), CIDADE VARCHAR2(40), ATIVO NUMBER(1))"));
+    // The module runs no DDL; the fixture's table is made on the file itself.
+    sqlite3_exec(connection_->sqliteHandle(),
+                 "CREATE TABLE CLIENTE (CODIGO NUMBER(6), NOME VARCHAR2(60), CIDADE VARCHAR2(40), ATIVO NUMBER(1))",
+                 nullptr, nullptr, nullptr);
     const char* rows[] = {
         "1, 'Frigorifico Abc', 'Goiania', 1",
         "2, 'abc Carnes', 'Cuiaba', 1",

@@ -304,8 +304,7 @@ private slots:
             dlg->Open(Clientes, 1, 1, 1, pgSingle, QStringLiteral("NOME\"; DROP TABLE CLIENTE; --"));
             QFAIL("an order field naming no column must fail");
         } catch (const data::DataError& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("no such column: NOME\"; DROP TABLE")),
-                     e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("ORA-00904: \"NOME\"; DROP TABLE")), e.what());
         }
         QCOMPARE(db->clienteCount(), 5);
 

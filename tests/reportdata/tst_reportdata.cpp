@@ -4,6 +4,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/data/engines/sqlite/sqlite_engine.h"
 #include "platform/data/query.h"
 #include "reports/pre_embarque/pre_embarque_data.h"
 #include "tools/demo_db/demo_db.h"
@@ -119,17 +120,34 @@ QStringList slaughterRows(Query& q)
     return out;
 }
 
-QStringList queryPlan(Connection& c, const QString& statement)
+// One step of a plan: its node, its parent node and what SQLite does there.
+struct PlanStep {
+    int id;
+    int parent;
+    QString detail;
+};
+
+std::vector<PlanStep> queryPlan(Connection& c, const QString& statement)
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray explain = "EXPLAIN QUERY PLAN " + statement.toUtf8();
     if (sqlite3_prepare_v2(c.sqliteHandle(), explain.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {QStringLiteral("cannot explain: ") + QString::fromUtf8(sqlite3_errmsg(c.sqliteHandle()))};
-    QStringList plan;
+        return {{0, 0, QStringLiteral("cannot explain: ") + QString::fromUtf8(sqlite3_errmsg(c.sqliteHandle()))}};
+    std::vector<PlanStep> plan;
     while (sqlite3_step(stmt) == SQLITE_ROW)
-        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        plan.push_back({sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1),
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)))});
     sqlite3_finalize(stmt);
     return plan;
+}
+
+// The SQLite statements the engine runs for a query with its bound values.
+QStringList statementsRun(Connection& c, Query& q)
+{
+    kavro::data::QueryParams params;
+    for (const QString& name : q.paramNames())
+        params.push_back({name, {name}, q.paramValue(name), true});
+    return dynamic_cast<kavro::data::SqliteEngine&>(c.engine()).printedStatements(q.sqlText(), params);
 }
 
 QStringList keySet(Connection& c)
@@ -427,7 +445,7 @@ void TestReportData::failingKeyBlockKeepsPreviousKeys()
     QCOMPARE(before, (QStringList{"1:1", "1:2", "2:1", "2:2"}));
 
     // Key 2's block fails after its delete: the delete is undone, the lots stay.
-    c->execSQL(QStringLiteral("DROP TABLE quarteio"));
+    execScript(c->sqliteHandle(), "DROP TABLE quarteio");
     try {
         d.refreshKeySets(filtro(12, kChina));
         QFAIL("the key-2 block should fail without its table");
@@ -437,7 +455,7 @@ void TestReportData::failingKeyBlockKeepsPreviousKeys()
     QCOMPARE(keySet(*c), (QStringList{"1:4", "2:1", "2:2"}));   // key 1 was refreshed first
 
     // Key 1's block fails: its previous rows stay as well.
-    c->execSQL(QStringLiteral("DROP TABLE item_pedido_lote"));
+    execScript(c->sqliteHandle(), "DROP TABLE item_pedido_lote");
     QVERIFY_THROWS_EXCEPTION(DataError, d.refreshKeySets(filtro(7, kChina)));
     QCOMPARE(keySet(*c), (QStringList{"1:4", "2:1", "2:2"}));
 }
@@ -511,26 +529,53 @@ void TestReportData::statementsUseIndexesOnDemoDatabase()
     QVERIFY(withStock > 0);
     QVERIFY2(t.elapsed() < 10000, "a demo report run should take well under a second");
 
-    // Plans: the large tables (cartons, carton assignments, order items, orders,
-    // weighings, quartering, slaughter records) are searched by index, never scanned;
-    // in the per-product records query every carton branch searches lote_entrada.
-    const QRegularExpression fullScan(QStringLiteral("^SCAN (l|ipl|ip|p|q|r)\\b"));
-    const QRegularExpression autoIndex(QStringLiteral("^SEARCH (l|ipl|ip|p|q|r) USING AUTOMATIC"));
-    for (Query* q : {&d.Q_InsereOP, &d.Q_InsereRegistroAbate, &d.Q_Relatorio, &d.Q_Registros}) {
+    // Plans of the statements exactly as the engine runs them: the large tables
+    // (cartons, carton assignments, order items, orders, weighings, quartering,
+    // slaughter records) are never scanned; every table joined to another is
+    // reached through an index (the first table of each loop drives it); in the
+    // per-product records query every carton branch searches lote_entrada.
+    const QRegularExpression fullScan(QStringLiteral("^SCAN (l|ipl|ip|p|q|r)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression indexed(QStringLiteral("^SEARCH \\S+ USING (INDEX|COVERING INDEX|INTEGER PRIMARY KEY|PRIMARY KEY)"));
+    const QRegularExpression loopStep(QStringLiteral("^(SCAN|SEARCH) (\\S+)"));
+    const QStringList inlineViews{QStringLiteral("V"), QStringLiteral("REL"), QStringLiteral("SINTESE_DESOSSA"),
+                                  QStringLiteral("CONFERENCIA_EXPEDICAO")};
+    Query cabecalho(c.get());
+    cabecalho.setSql(d.Q_Cabecalho.sqlText());
+    for (const QString& name : cabecalho.paramNames())
+        cabecalho.setParamValue(name, d.Q_Relatorio.paramValue(name));
+    Query registros(c.get());
+    registros.setSql(d.Q_Registros.sqlText());
+    registros.setParamDouble(QStringLiteral("sequencial_produto"), 1);
+    for (Query* q : {&d.Q_Empresa, &d.Q_Destino, &d.Q_InsereOP, &d.Q_InsereRegistroAbate, &d.Q_Relatorio, &registros,
+                     &cabecalho}) {
         int cartonSearches = 0;
-        const auto translation = kavro::data::dialect::translate(q->sqlText());
-        QVERIFY(!translation.statements.isEmpty());
-        for (const QString& statement : translation.statements) {
-            const QStringList plan = queryPlan(*c, statement);
-            const QString shown = statement.left(60) + QStringLiteral("...\n") + plan.join(QLatin1Char('\n'));
-            for (const QString& step : plan) {
-                QVERIFY2(!fullScan.match(step).hasMatch(), qPrintable(shown));
-                QVERIFY2(!autoIndex.match(step).hasMatch(), qPrintable(shown));
-                if (step.startsWith(QLatin1String("SEARCH l USING")))
+        const QStringList run = statementsRun(*c, *q);
+        QVERIFY(!run.isEmpty());
+        for (const QString& statement : run) {
+            const std::vector<PlanStep> plan = queryPlan(*c, statement);
+            QStringList shownPlan;
+            for (const PlanStep& p : plan)
+                shownPlan << QStringLiteral("%1<%2 %3").arg(p.id).arg(p.parent).arg(p.detail);
+            const QString shown = statement + QStringLiteral("\n") + shownPlan.join(QLatin1Char('\n'));
+            QSet<int> loopsDriven;
+            for (const PlanStep& step : plan) {
+                QVERIFY2(!fullScan.match(step.detail).hasMatch(), qPrintable(shown));
+                const QRegularExpressionMatch m = loopStep.match(step.detail);
+                if (!m.hasMatch())
+                    continue;
+                if (step.detail.startsWith(QLatin1String("SEARCH L USING"), Qt::CaseInsensitive))
                     ++cartonSearches;
+                if (!loopsDriven.contains(step.parent)) {
+                    loopsDriven.insert(step.parent);   // the table that drives this loop
+                    continue;
+                }
+                // A joined inline view of the report is searched through the
+                // index SQLite builds on its rows.
+                const bool view = inlineViews.contains(m.captured(2).toUpper()) && step.detail.contains(QLatin1String("AUTOMATIC"));
+                QVERIFY2(indexed.match(step.detail).hasMatch() || view, qPrintable(shown));
             }
         }
-        if (q == &d.Q_Registros)
+        if (q == &registros)
             QVERIFY(cartonSearches >= 4);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/data/engines/postgres/postgres_engine.h"
 #include "platform/data/engines/qt/qt_sql_engine.h"
 #include "platform/data/engines/sqlite/sqlite_engine.h"
+#include "platform/data/engines/sqlite/sqlite_functions.h"
 #include "platform/data/query.h"
 #include "platform/data/sqlite_support.h"
 
@@ -135,10 +136,10 @@ void Connection::openSqlite(const QString& path)
         throw DataError(QStringLiteral("Cannot open database file '%1': %2").arg(path, why));
     }
 
-    m_session = dialect::Session{};
+    m_session = Session{};
     m_session.user = userName().toUpper();
     try {
-        dialect::install(m_sqlite, &m_session);
+        sqlite::install(m_sqlite, &m_session);
     } catch (const std::exception& e) {
         dropDatabase();
         throw DataError(QStringLiteral("Cannot prepare database file '%1': %2").arg(path, QString::fromUtf8(e.what())));
@@ -188,7 +189,7 @@ void Connection::openPostgres(const QString& database)
     if (!user.isEmpty())
         overrides.emplace_back("user", user.toLower().toUtf8());
     PGconn* conn = connectPostgres(url, overrides, m_params.value(QStringLiteral("Password")));
-    m_session = dialect::Session{};
+    m_session = Session{};
     m_session.user = user.toUpper();
     auto engine = std::make_unique<PostgresEngine>(conn, *this);
     engine->prepareSession();   // on failure the engine closes the connection

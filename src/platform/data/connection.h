@@ -1,12 +1,12 @@
 #pragma once
 // A database connection: the ordered parameter list, before- and after-connect
-// handlers, and the backend that Database selects (an SQLite file through the
-// Oracle dialect, a PostgreSQL server through its own rewrite, or Oracle through
+// handlers, and the backend that Database selects (an SQLite file or a
+// PostgreSQL server through the Oracle front end and their engines, or Oracle through
 // Qt's QOCI driver; the QtDriver parameter names another Qt driver, such as QODBC).
 
-#include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/engine.h"
 #include "platform/data/param_list.h"
+#include "platform/data/session.h"
 #include "platform/data/type_mapping.h"
 
 #include <QHash>
@@ -27,7 +27,7 @@ class Connection : public QObject {
     Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
 
 public:
-    // Sqlite: an SQLite file through the Oracle dialect. Postgres: a PostgreSQL
+    // Sqlite: an SQLite file through the Oracle front end. Postgres: a PostgreSQL
     // server (postgresql://...) through libpq and the server rewrite.
     // Server: a Qt SQL driver (QOCI for Oracle) with SQL passed unchanged.
     enum class Backend { None, Sqlite, Postgres, Server };
@@ -72,7 +72,7 @@ public:
     Backend backend() const { return m_backend; }
     sqlite3* sqliteHandle() const { return m_sqlite; }
     QSqlDatabase database() const { return m_db; }
-    dialect::Session& session() { return m_session; }
+    Session& session() { return m_session; }
 
     // What runs a query's text on the open backend; throws when the connection is closed.
     Engine& engine();
@@ -93,7 +93,7 @@ private:
     QSqlDatabase m_db;
     QString m_qtConnectionName;
     sqlite3* m_sqlite = nullptr;
-    dialect::Session m_session;
+    Session m_session;
     std::unique_ptr<Engine> m_engine;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/data/field.h"
 
 #include "platform/data/data_error.h"
-#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/oracle/lib/to_char.h"
 
 #include <cmath>
 #include <limits>
@@ -84,7 +84,7 @@ double Field::asFloat() const
             const QDateTime dt = parseDateText(s);
             if (!dt.isValid())
                 notConvertible("date-time");
-            return dialect::toJulianDay(dt) - kJulianDayOfDateTimeOrigin;
+            return kavro::oracle::toJulianDay(dt) - kJulianDayOfDateTimeOrigin;
         }
         bool ok = false;
         const double d = s.trimmed().toDouble(&ok);
@@ -150,11 +150,11 @@ QString Field::asString() const
         return {};
     case Cell::Int:
         if (isDateType(dataType()))
-            return formatDateTime(dialect::fromJulianDay(double(c.i)));
+            return formatDateTime(kavro::oracle::fromJulianDay(double(c.i)));
         return QString::number(c.i);
     case Cell::Double:
         if (isDateType(dataType()))
-            return formatDateTime(dialect::fromJulianDay(c.d));
+            return formatDateTime(kavro::oracle::fromJulianDay(c.d));
         return QString::number(c.d, 'g', 15);
     case Cell::Text:
     case Cell::Blob:
@@ -170,9 +170,9 @@ QDateTime Field::asDateTime() const
     case Cell::Null:
         return {};
     case Cell::Int:
-        return dialect::fromJulianDay(double(c.i));
+        return kavro::oracle::fromJulianDay(double(c.i));
     case Cell::Double:
-        return dialect::fromJulianDay(c.d);
+        return kavro::oracle::fromJulianDay(c.d);
     default: {
         const QDateTime dt = parseDateText(table().text(c));
         if (!dt.isValid())

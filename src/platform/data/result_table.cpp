@@ -1,7 +1,7 @@
 #include "platform/data/result_table.h"
 
 #include "platform/data/data_error.h"
-#include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/oracle/lib/to_char.h"
 
 #include <QDateTime>
 #include <limits>
@@ -28,13 +28,13 @@ QVariant ResultTable::variant(const Cell& c, int col) const
         return {};
     case Cell::Int:
         if (isDateType(type))
-            return dialect::fromJulianDay(double(c.i));
+            return kavro::oracle::fromJulianDay(double(c.i));
         if (isSmallIntegerType(type))
             return int(c.i);
         return qlonglong(c.i);
     case Cell::Double:
         if (isDateType(type))
-            return dialect::fromJulianDay(c.d);
+            return kavro::oracle::fromJulianDay(c.d);
         return c.d;
     case Cell::Text:
         return text(c);
@@ -63,9 +63,9 @@ Cell ResultTable::cellOf(const QVariant& v, int col)
         return Cell::ofDouble(d);
     }
     case QMetaType::QDateTime:
-        return v.toDateTime().isValid() ? Cell::ofDouble(dialect::toJulianDay(v.toDateTime())) : Cell{};
+        return v.toDateTime().isValid() ? Cell::ofDouble(kavro::oracle::toJulianDay(v.toDateTime())) : Cell{};
     case QMetaType::QDate:
-        return v.toDate().isValid() ? Cell::ofDouble(dialect::toJulianDay(v.toDate())) : Cell{};
+        return v.toDate().isValid() ? Cell::ofDouble(kavro::oracle::toJulianDay(v.toDate())) : Cell{};
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return textCell(b.constData(), size_t(b.size()), Cell::Blob);

@@ -350,6 +350,7 @@ private:
     // --- queries ------------------------------------------------------------
     QueryPtr query()
     {
+        const Nesting nesting(*this);
         if (is("WITH"))
             fail(QStringLiteral("ORA-32034: WITH (subquery factoring) is not supported; write the subquery inline"));
         QueryPtr q = queryTerm();
@@ -642,23 +643,31 @@ private:
 
     ExprPtr orCondition()
     {
+        const Nesting nesting(*this);
+        int links = 0;
         ExprPtr e = andCondition();
-        while (accept("OR"))
+        while (accept("OR")) {
+            chainLink(links);
             e = binary(Op::Or, std::move(e), andCondition());
+        }
         return e;
     }
 
     ExprPtr andCondition()
     {
+        int links = 0;
         ExprPtr e = notCondition();
-        while (accept("AND"))
+        while (accept("AND")) {
+            chainLink(links);
             e = binary(Op::And, std::move(e), notCondition());
+        }
         return e;
     }
 
     ExprPtr notCondition()
     {
         if (is("NOT")) {
+            const Nesting nesting(*this);
             const int at = take().offset;
             auto e = node(ExprKind::Unary, at);
             e->op = Op::Not;
@@ -765,8 +774,10 @@ private:
 
     ExprPtr additive()
     {
+        int links = 0;
         ExprPtr e = term();
         for (;;) {
+            chainLink(links);
             Op op;
             if (is("+"))
                 op = Op::Add;
@@ -783,8 +794,10 @@ private:
 
     ExprPtr term()
     {
+        int links = 0;
         ExprPtr e = unary();
         for (;;) {
+            chainLink(links);
             Op op;
             if (is("*"))
                 op = Op::Multiply;
@@ -800,6 +813,7 @@ private:
     ExprPtr unary()
     {
         if (is("-") || is("+")) {
+            const Nesting nesting(*this);
             const Token& t = take();
             ExprPtr operand = unary();
             if (t.text == u"+")
@@ -1041,9 +1055,32 @@ private:
         return e;
     }
 
+    // Statements nest subqueries and parentheses; past this depth (and past
+    // this many operands in one chain) a text is refused, so no input can
+    // exhaust the stack of the parser, the analysis or a printer.
+    static constexpr int kMaxDepth = 100;
+    static constexpr int kMaxChain = 1000;
+    struct Nesting {
+        Parser& p;
+        explicit Nesting(Parser& parser) : p(parser)
+        {
+            if (++p.m_depth > kMaxDepth)
+                p.fail(QStringLiteral("ORA-00936: the statement nests more than %1 levels deep").arg(kMaxDepth));
+        }
+        ~Nesting() { --p.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+    void chainLink(int& links) const
+    {
+        if (++links > kMaxChain)
+            fail(QStringLiteral("ORA-00936: an expression of more than %1 operands").arg(kMaxChain));
+    }
+
     QStringView m_sql;
     std::vector<Token> m_toks;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

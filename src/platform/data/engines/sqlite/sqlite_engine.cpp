@@ -2,6 +2,8 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
+#include "platform/data/oracle/front_end.h"
+#include "platform/data/oracle/lib/date.h"
 
 #include <cmath>
 #include <sqlite3.h>
@@ -14,7 +16,7 @@ using engine_detail::firstLine;
 using engine_detail::Storage;
 using engine_detail::storageFor;
 
-// Prepared statements and rewrites kept per connection; beyond this the cache
+// Compiled and prepared statements kept per connection; beyond this the cache
 // starts over (a dialog uses a few dozen texts).
 constexpr qsizetype kCacheLimit = 256;
 
@@ -29,13 +31,13 @@ struct StatementReset {
     }
 };
 
-[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& statement, int busyTimeoutMs)
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& shown, int busyTimeoutMs)
 {
     QString why = QString::fromUtf8(sqlite3_errmsg(db));
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         why += QStringLiteral(" (another connection holds a lock; waited %1 ms)").arg(busyTimeoutMs);
-    throw DataError(why, firstLine(statement));
+    throw DataError(why, shown);
 }
 
 void execPlain(sqlite3* db, const char* sql)
@@ -46,6 +48,16 @@ void execPlain(sqlite3* db, const char* sql)
         sqlite3_free(err);
         throw DataError(why, QString::fromLatin1(sql));
     }
+}
+
+double julianDayOf(const QVariant& v)
+{
+    const auto d = v.typeId() == QMetaType::QDate ? kavro::oracle::Date::fromQDate(v.toDate())
+                                                  : kavro::oracle::Date::fromQDateTime(v.toDateTime());
+    if (!d)
+        throw DataError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0 "
+                                       "(a date parameter outside Oracle's range)"));
+    return d->toSqliteJulianDay();
 }
 
 void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
@@ -62,22 +74,13 @@ void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Bool:
         sqlite3_bind_int64(st, i, v.toLongLong());
         return;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.isValid())
-            sqlite3_bind_double(st, i, dialect::toJulianDay(dt));
-        else
-            sqlite3_bind_null(st, i);
-        return;
-    }
+    case QMetaType::QDateTime:
     case QMetaType::QDate:
-        if (v.toDate().isValid())
-            sqlite3_bind_double(st, i, dialect::toJulianDay(v.toDate()));
-        else
-            sqlite3_bind_null(st, i);
+        sqlite3_bind_double(st, i, julianDayOf(v));
         return;
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
@@ -95,9 +98,40 @@ void bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+// A bound value's Oracle type: what the front end compiles the statement with.
+oracle::Type typeOfValue(const QVariant& v)
+{
+    if (v.isNull())
+        return oracle::Type::null();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return oracle::Type::number();
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return oracle::Type::date();
+    default:
+        return v.toString().isEmpty() ? oracle::Type::null() : oracle::Type::varchar2();
+    }
+}
+
+char typeLetter(const oracle::Type& t)
+{
+    switch (t.kind) {
+    case oracle::TypeKind::Number: return 'N';
+    case oracle::TypeKind::Date: return 'D';
+    case oracle::TypeKind::Varchar2: return 'T';
+    default: return '0';
+    }
+}
+
 void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules,
-                 const std::vector<dialect::ValueKind>& kinds, ResultTable& out, const QString& statement,
-                 int busyTimeoutMs)
+                 const std::vector<oracle::Type>& types, ResultTable& out, const QString& shown, int busyTimeoutMs)
 {
     const int nc = sqlite3_column_count(st);
     out.columns.resize(size_t(nc));
@@ -107,9 +141,9 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
         col.name = QString::fromUtf8(sqlite3_column_name(st, c)).toUpper();
         col.declaredType = QString::fromUtf8(sqlite3_column_decltype(st, c));
         col.source = parseDeclaredType(col.declaredType);
-        // An expression's type as the rewrite read it: a date stays a date
-        // (r.data_abate - 1), whatever its value.
-        if (col.source.type == dtUnknown && size_t(nc) == kinds.size() && kinds[size_t(c)] == dialect::ValueKind::Date)
+        // An expression's type as the front end decided it: a date stays a
+        // date (r.data_abate - 1), whatever its value.
+        if (col.source.type == dtUnknown && size_t(nc) == types.size() && types[size_t(c)].isDate())
             col.source = {dtDateTime, 0, 0};
         col.type = col.source.type == dtUnknown
             ? dtUnknown
@@ -167,32 +201,79 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
     }
     if (rc != SQLITE_DONE) {
         out.clear();
-        throwSqlite(db, rc, statement, busyTimeoutMs);
+        throwSqlite(db, rc, shown, busyTimeoutMs);
     }
     out.rowCount = rows;
 }
 
 } // namespace
 
-SqliteEngine::SqliteEngine(sqlite3* db, const Connection& connection) : m_db(db), m_connection(connection) {}
+SqliteEngine::SqliteEngine(sqlite3* db, const Connection& connection)
+    : m_db(db), m_connection(connection), m_catalog(db)
+{
+}
 
 SqliteEngine::~SqliteEngine()
 {
     finalizeStatements();
 }
 
+void SqliteEngine::forgetCompiled()
+{
+    m_compiled.clear();
+}
+
+const SqliteEngine::Compiled& SqliteEngine::compiled(const QString& oracleSql, const QueryParams& params)
+{
+    // Trees point into the catalog, which DDL makes stale.
+    bool changed = false;
+    if (const int rc = m_catalog.refresh(&changed); rc != SQLITE_OK)
+        throwSqlite(m_db, rc, redactSecrets(firstLine(oracleSql), oracleSql), m_connection.busyTimeout());
+    if (changed)
+        forgetCompiled();
+    oracle::ParameterTypes types;
+    QString key = oracleSql;
+    key += u'\x1f';
+    for (const QueryParam& p : params) {
+        const oracle::Type t = typeOfValue(p.value);
+        types.insert(p.name, t);
+        key += QLatin1Char(typeLetter(t));
+    }
+    auto it = m_compiled.constFind(key);
+    if (it != m_compiled.constEnd())
+        return *it;
+    Compiled c;
+    try {
+        c.script = oracle::compile(oracleSql, m_catalog, types);
+    } catch (const oracle::Error& e) {
+        throw DataError(e.message(), redactSecrets(firstLine(oracleSql), oracleSql));
+    }
+    c.printed = sqlite::print(*c.script);
+    if (!c.script->statements.empty()) {
+        const oracle::Statement& last = c.script->statements.back();
+        if (last.kind == oracle::Statement::Kind::Query)
+            for (const oracle::OutputColumn& col : last.query->columns)
+                c.columns.push_back(col.type);
+    }
+    if (m_compiled.size() >= kCacheLimit)
+        forgetCompiled();
+    return *m_compiled.insert(key, std::move(c));
+}
+
+QStringList SqliteEngine::printedStatements(const QString& oracleSql, const QueryParams& params)
+{
+    return compiled(oracleSql, params).printed.statements;
+}
+
 int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
-    QStringList dateParameters;
-    for (const QueryParam& p : params)
-        if (p.value.typeId() == QMetaType::QDate || p.value.typeId() == QMetaType::QDateTime)
-            dateParameters << p.name;
-    const dialect::Translation tr = translation(oracleSql, dateParameters);
-    if (tr.statements.isEmpty())
-        throw DataError(QStringLiteral("Query has no SQL text"));
+    const Compiled& c = compiled(oracleSql, params);
+    const sqlite::PrintedScript& printed = c.printed;
+    // What an error shows of the statement: its first line, never a password.
+    const QString shown = printed.secret ? QStringLiteral("SET ROLE ...") : firstLine(oracleSql);
     const int busyMs = m_connection.busyTimeout();
-    const qsizetype count = tr.statements.size();
-    const bool atomic = !fetch && (tr.block || count > 1);
+    const qsizetype count = printed.statements.size();
+    const bool atomic = !fetch && (printed.block || count > 1);
     // Outside a transaction the savepoint is the transaction: on failure a
     // plain ROLLBACK undoes it whole.
     const bool outermost = sqlite3_get_autocommit(m_db) != 0;
@@ -201,26 +282,27 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
     int rowsAffected = 0;
     try {
         for (qsizetype s = 0; s < count; ++s) {
-            const QString& statement = tr.statements[s];
-            sqlite3_stmt* st = preparedStatement(statement);
+            sqlite3_stmt* st = preparedStatement(printed.statements[s], shown);
             StatementReset reset{st};
             const int np = sqlite3_bind_parameter_count(st);
             for (int i = 1; i <= np; ++i) {
                 const char* raw = sqlite3_bind_parameter_name(st, i);
-                if (!raw)
-                    throw DataError(QStringLiteral("Unnamed parameters ('?') are not supported; name them (:name)"),
-                                    firstLine(statement));
-                const QueryParam& p = requireQueryParam(params, QString::fromUtf8(raw + 1), statement);
+                if (raw && qstrcmp(raw, sqlite::kRolePasswordParameter) == 0) {
+                    const QByteArray password = printed.password.toUtf8();
+                    sqlite3_bind_text(st, i, password.constData(), int(password.size()), SQLITE_TRANSIENT);
+                    continue;
+                }
+                const QueryParam& p = requireQueryParam(params, QString::fromUtf8(raw + 1), shown);
                 bindSqliteValue(st, i, p.value);
             }
             if (fetch && s == count - 1) {
-                fetchSqlite(m_db, st, m_connection.typeMapping(), tr.columns, out, statement, busyMs);
+                fetchSqlite(m_db, st, m_connection.typeMapping(), c.columns, out, shown, busyMs);
             } else {
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 }
                 if (rc != SQLITE_DONE)
-                    throwSqlite(m_db, rc, statement, busyMs);
+                    throwSqlite(m_db, rc, shown, busyMs);
                 if (!sqlite3_stmt_readonly(st))
                     rowsAffected += sqlite3_changes(m_db);
             }
@@ -242,46 +324,6 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
     return rowsAffected;
 }
 
-// The schema versions of main and temp in one number: it changes with any DDL.
-static int schemaVersion(sqlite3* db)
-{
-    int version = 0;
-    for (const char* sql : {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = version * 65599 + sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    return version;
-}
-
-dialect::Translation SqliteEngine::translation(const QString& oracleSql, const QStringList& dateParameters)
-{
-    // The rewrite reads column types from the catalog, which DDL makes stale.
-    const int version = schemaVersion(m_db);
-    if (version != m_catalogVersion) {
-        m_catalog = dialect::readCatalog(m_db);
-        m_catalogVersion = version;
-        m_translations.clear();
-    }
-    const QString key = dateParameters.isEmpty() ? oracleSql : oracleSql + u'\x1f' + dateParameters.join(u',');
-    auto it = m_translations.constFind(key);
-    if (it != m_translations.constEnd())
-        return *it;
-    dialect::Translation t;
-    try {
-        t = dialect::translate(oracleSql, &m_catalog, dateParameters);
-    } catch (const DataError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw DataError(QString::fromUtf8(e.what()), redactSecrets(oracleSql.section(u'\n', 0, 0).trimmed(), oracleSql));
-    }
-    if (m_translations.size() >= kCacheLimit)
-        m_translations.clear();
-    m_translations.insert(key, t);
-    return t;
-}
-
 void SqliteEngine::finalizeStatements()
 {
     for (sqlite3_stmt* s : std::as_const(m_statements))
@@ -289,33 +331,21 @@ void SqliteEngine::finalizeStatements()
     m_statements.clear();
 }
 
-sqlite3_stmt* SqliteEngine::preparedStatement(const QString& sql)
+sqlite3_stmt* SqliteEngine::preparedStatement(const QString& sql, const QString& shown)
 {
     if (sqlite3_stmt* s = m_statements.value(sql, nullptr))
         return s;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()) + 1, SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
+                                      &stmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(stmt);
-        throw DataError(why, sql.section(u'\n', 0, 0).trimmed());
+        throw DataError(why, shown);
     }
     if (!stmt)
-        throw DataError(QStringLiteral("The statement is empty"), sql.section(u'\n', 0, 0).trimmed());
-    // A second statement after the first would be ignored silently by SQLite.
-    if (tail && *tail) {
-        sqlite3_stmt* extra = nullptr;
-        const int extraRc = sqlite3_prepare_v2(m_db, tail, -1, &extra, nullptr);
-        if (extra || extraRc != SQLITE_OK) {
-            sqlite3_finalize(extra);
-            sqlite3_finalize(stmt);
-            throw DataError(QStringLiteral("A query runs one statement; the text holds more than one"),
-                            sql.section(u'\n', 0, 0).trimmed());
-        }
-    }
+        throw DataError(QStringLiteral("The statement is empty"), shown);
     if (m_statements.size() >= kCacheLimit)
         finalizeStatements();
     m_statements.insert(sql, stmt);

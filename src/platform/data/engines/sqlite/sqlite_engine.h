@@ -1,11 +1,16 @@
 #pragma once
-// The embedded engine: an SQLite file through the Oracle dialect rewrite
-// (dialect/) and the functions installed on each connection.
+// The embedded engine: an SQLite file. A statement's Oracle text is compiled
+// once per session by the front end (with this file's catalog and the types of
+// the bound parameters), printed as SQLite SQL, prepared once and reused.
 
-#include "platform/data/dialect/oracle_dialect.h"
 #include "platform/data/engine.h"
+#include "platform/data/engines/sqlite/sqlite_catalog.h"
+#include "platform/data/engines/sqlite/sqlite_printer.h"
+#include "platform/data/oracle/tree.h"
 
 #include <QHash>
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,22 +28,28 @@ public:
 
     int run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out) override;
 
-    // The dialect rewrite of an Oracle text with the names of the parameters
-    // bound as dates (cached by both; read against the database's current
-    // catalog) and the prepared statement of a rewritten text (cached; reset
-    // after use).
-    dialect::Translation translation(const QString& oracleSql, const QStringList& dateParameters = {});
-    sqlite3_stmt* preparedStatement(const QString& sql);
+    // The SQLite statements this engine runs for an Oracle text with these
+    // parameters bound (what EXPLAIN QUERY PLAN should look at).
+    QStringList printedStatements(const QString& oracleSql, const QueryParams& params);
+
+    // A compiled statement: the typed tree and its SQLite form.
+    struct Compiled {
+        std::shared_ptr<const oracle::Script> script;
+        sqlite::PrintedScript printed;
+        std::vector<oracle::Type> columns;   // result columns of the last statement, when it is a query
+    };
+    const Compiled& compiled(const QString& oracleSql, const QueryParams& params);
 
 private:
+    sqlite3_stmt* preparedStatement(const QString& sql, const QString& shown);
     void finalizeStatements();
+    void forgetCompiled();
 
     sqlite3* m_db;
     const Connection& m_connection;
-    QHash<QString, dialect::Translation> m_translations;
-    dialect::Catalog m_catalog;
-    int m_catalogVersion = -1;   // schema version the catalog was read at
-    QHash<QString, sqlite3_stmt*> m_statements;
+    sqlite::SqliteCatalog m_catalog;
+    QHash<QString, Compiled> m_compiled;        // Oracle text + parameter types
+    QHash<QString, sqlite3_stmt*> m_statements; // SQLite text
 };
 
 } // namespace kavro::data

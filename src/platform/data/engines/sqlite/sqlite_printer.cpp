@@ -1,0 +1,596 @@
+// Prints SQLite SQL from the typed tree. Dates are REAL Julian day numbers
+// (SQLite's julianday()), numbers INTEGER or REAL, text UTF-8; the Oracle
+// semantics SQLite lacks are the ORA_* primitives of sqlite_functions.cpp.
+
+#include "platform/data/engines/sqlite/sqlite_printer.h"
+
+#include "platform/data/oracle/lib/date.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace kavro::data::sqlite {
+namespace {
+
+using namespace oracle;
+
+QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString literal(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// Whether every column the expression reads belongs to `items` (inner) or to
+// none of them (outer); subqueries inside count as both.
+struct ColumnUse {
+    bool inner = false;
+    bool outer = false;
+    bool subquery = false;
+};
+
+void columnUse(const Expr& e, const std::set<const FromItem*>& items, ColumnUse& use)
+{
+    if (e.kind == ExprKind::Column || e.kind == ExprKind::Rowid)
+        (items.count(e.source) ? use.inner : use.outer) = true;
+    if (e.query)
+        use.subquery = true;
+    for (const ExprPtr& a : e.args)
+        if (a)
+            columnUse(*a, items, use);
+    if (e.operand)
+        columnUse(*e.operand, items, use);
+    if (e.otherwise)
+        columnUse(*e.otherwise, items, use);
+    if (e.window) {
+        for (const ExprPtr& p : e.window->partitionBy)
+            columnUse(*p, items, use);
+        for (const OrderItem& o : e.window->orderBy)
+            if (o.expr)
+                columnUse(*o.expr, items, use);
+    }
+}
+
+void conjuncts(const Expr& e, std::vector<const Expr*>& out)
+{
+    if (e.kind == ExprKind::Binary && e.op == Op::And) {
+        conjuncts(*e.args[0], out);
+        conjuncts(*e.args[1], out);
+        return;
+    }
+    out.push_back(&e);
+}
+
+class Printer {
+public:
+    QString statement(const Statement& st, PrintedScript& out)
+    {
+        switch (st.kind) {
+        case Statement::Kind::Query:
+            return query(*st.query);
+        case Statement::Kind::Insert:
+            return insert(st);
+        case Statement::Kind::Update:
+            return update(st);
+        case Statement::Kind::Delete:
+            return remove(st);
+        case Statement::Kind::Call:
+            return QStringLiteral("SELECT ") + expr(*st.call);
+        case Statement::Kind::SetRole:
+            out.secret = true;
+            if (st.hasPassword) {
+                out.password = st.password;
+                return QStringLiteral("SELECT SET_ROLE(%1, %2)").arg(literal(st.role), QLatin1String(kRolePasswordParameter));
+            }
+            return QStringLiteral("SELECT SET_ROLE(%1)").arg(literal(st.role));
+        }
+        return {};
+    }
+
+    QString query(const Query& q)
+    {
+        QString out;
+        if (q.kind == Query::Kind::Select) {
+            out = select(*q.select);
+        } else {
+            out = compoundBranch(*q.left, false);
+            switch (q.kind) {
+            case Query::Kind::Union: out += QStringLiteral(" UNION "); break;
+            case Query::Kind::UnionAll: out += QStringLiteral(" UNION ALL "); break;
+            case Query::Kind::Intersect: out += QStringLiteral(" INTERSECT "); break;
+            case Query::Kind::Minus: out += QStringLiteral(" EXCEPT "); break;
+            case Query::Kind::Select: break;
+            }
+            out += compoundBranch(*q.right, true);
+        }
+        if (!q.orderBy.empty())
+            out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+        if (q.kind == Query::Kind::Select && q.select->rowLimit)
+            out += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*q.select->rowLimit));
+        return out;
+    }
+
+    QString expr(const Expr& e);
+
+private:
+    // A member of a compound SELECT: SQLite takes no parentheses, ORDER BY or
+    // LIMIT there, so such a member becomes a subquery.
+    QString compoundBranch(const Query& q, bool right)
+    {
+        const bool plain = q.orderBy.empty() && (q.kind != Query::Kind::Select || !q.select->rowLimit)
+            && (q.kind == Query::Kind::Select || !right);
+        if (plain)
+            return query(q);
+        return QStringLiteral("SELECT * FROM (%1)").arg(query(q));
+    }
+
+    QString select(const Select& s)
+    {
+        QString out = QStringLiteral("SELECT ");
+        if (s.distinct)
+            out += QStringLiteral("DISTINCT ");
+        QStringList items;
+        for (const SelectItem& i : s.items)
+            items << expr(*i.expr) + QStringLiteral(" AS ") + quoted(i.name);
+        out += items.join(QStringLiteral(", "));
+        const bool onlyDual = s.from.size() == 1 && s.from.front().item->kind == FromItem::Kind::Dual;
+        if (!onlyDual && !s.from.empty()) {
+            out += QStringLiteral(" FROM ");
+            for (const Join& j : s.from) {
+                switch (j.kind) {
+                case JoinKind::First: break;
+                case JoinKind::Comma: out += QStringLiteral(", "); break;
+                case JoinKind::Inner: out += QStringLiteral(" JOIN "); break;
+                case JoinKind::Left: out += QStringLiteral(" LEFT JOIN "); break;
+                case JoinKind::Right: out += QStringLiteral(" RIGHT JOIN "); break;
+                case JoinKind::Full: out += QStringLiteral(" FULL JOIN "); break;
+                case JoinKind::Cross: out += QStringLiteral(" CROSS JOIN "); break;
+                }
+                out += fromItem(*j.item);
+                if (j.on)
+                    out += QStringLiteral(" ON ") + expr(*j.on);
+                if (!j.usingColumns.isEmpty()) {
+                    QStringList cols;
+                    for (const QString& c : j.usingColumns)
+                        cols << quoted(c);
+                    out += QStringLiteral(" USING (%1)").arg(cols.join(QStringLiteral(", ")));
+                }
+            }
+        }
+        if (s.where)
+            out += QStringLiteral(" WHERE ") + where(*s.where);
+        if (!s.groupBy.empty()) {
+            QStringList g;
+            for (const ExprPtr& e : s.groupBy)
+                g << expr(*e);
+            out += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+        }
+        if (s.having)
+            out += QStringLiteral(" HAVING ") + expr(*s.having);
+        return out;
+    }
+
+    QString fromItem(const FromItem& item)
+    {
+        switch (item.kind) {
+        case FromItem::Kind::Dual:
+            return QStringLiteral("(SELECT 'X' AS \"DUMMY\") AS ") + quoted(item.name);
+        case FromItem::Kind::Query:
+            return QStringLiteral("(%1) AS %2").arg(query(*item.query), quoted(item.name));
+        case FromItem::Kind::Table:
+            break;
+        }
+        // The SQLite file holds the suite's tables under their bare names.
+        const QString table = quoted(item.table->name);
+        if (item.table->name.compare(item.name, Qt::CaseInsensitive) == 0)
+            return table;
+        return table + QStringLiteral(" AS ") + quoted(item.name);
+    }
+
+    QString orderItems(const std::vector<OrderItem>& items)
+    {
+        QStringList parts;
+        for (const OrderItem& o : items) {
+            QString s = o.expr ? expr(*o.expr) : QString::number(o.position);
+            if (o.descending)
+                s += QStringLiteral(" DESC");
+            s += o.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            parts << s;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+    // A WHERE clause: its conjuncts, with the semi-join of a key table written
+    // as IN so that SQLite can drive the join from the few keys.
+    QString where(const Expr& e)
+    {
+        std::vector<const Expr*> list;
+        conjuncts(e, list);
+        QStringList parts;
+        for (const Expr* c : list)
+            parts << (c->kind == ExprKind::Exists && !c->negated ? existsAsIn(*c) : expr(*c));
+        return parts.join(QStringLiteral(" AND "));
+    }
+
+    // EXISTS (SELECT .. FROM t WHERE t.k = outer.x AND <conditions on t only>)
+    // as a conjunct keeps the same rows as outer.x IN (SELECT t.k FROM t WHERE
+    // <conditions>): a NULL outer.x passes neither.
+    QString existsAsIn(const Expr& e)
+    {
+        const Query& q = *e.query;
+        if (q.kind != Query::Kind::Select || !q.orderBy.empty())
+            return expr(e);
+        const Select& s = *q.select;
+        if (s.from.size() != 1 || s.from.front().item->kind != FromItem::Kind::Table || !s.groupBy.empty()
+            || s.having || s.distinct || s.rowLimit || !s.where)
+            return expr(e);
+        const std::set<const FromItem*> inner{s.from.front().item.get()};
+        std::vector<const Expr*> list;
+        conjuncts(*s.where, list);
+        const Expr* correlated = nullptr;
+        const Expr* innerSide = nullptr;
+        const Expr* outerSide = nullptr;
+        QStringList local;
+        for (const Expr* c : list) {
+            ColumnUse use;
+            columnUse(*c, inner, use);
+            if (use.subquery)
+                return expr(e);
+            if (!use.outer) {
+                local << expr(*c);
+                continue;
+            }
+            if (correlated || c->kind != ExprKind::Binary || c->op != Op::Eq || c->comparison == Comparison::PaddedText)
+                return expr(e);
+            ColumnUse left, right;
+            columnUse(*c->args[0], inner, left);
+            columnUse(*c->args[1], inner, right);
+            if (c->args[0]->kind == ExprKind::Column && left.inner && !left.outer && right.outer && !right.inner) {
+                innerSide = c->args[0].get();
+                outerSide = c->args[1].get();
+            } else if (c->args[1]->kind == ExprKind::Column && right.inner && !right.outer && left.outer && !left.inner) {
+                innerSide = c->args[1].get();
+                outerSide = c->args[0].get();
+            } else {
+                return expr(e);
+            }
+            correlated = c;
+        }
+        if (!correlated)
+            return expr(e);
+        QString sub = QStringLiteral("SELECT %1 FROM %2").arg(expr(*innerSide), fromItem(*s.from.front().item));
+        if (!local.isEmpty())
+            sub += QStringLiteral(" WHERE ") + local.join(QStringLiteral(" AND "));
+        return QStringLiteral("%1 IN (%2)").arg(expr(*outerSide), sub);
+    }
+
+    QString insert(const Statement& st)
+    {
+        const FromItem& t = *st.target;
+        QStringList cols;
+        for (int c : st.insertColumns)
+            cols << quoted(t.columns[size_t(c)].name);
+        QString out = QStringLiteral("INSERT INTO %1 (%2) ").arg(quoted(t.table->name), cols.join(QStringLiteral(", ")));
+        if (st.query)
+            return out + query(*st.query);
+        QStringList values;
+        for (const ExprPtr& v : st.values)
+            values << expr(*v);
+        return out + QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
+    }
+
+    QString target(const FromItem& t)
+    {
+        QString out = quoted(t.table->name);
+        if (t.table->name.compare(t.name, Qt::CaseInsensitive) != 0)
+            out += QStringLiteral(" AS ") + quoted(t.name);
+        return out;
+    }
+
+    QString update(const Statement& st)
+    {
+        QStringList sets;
+        for (const Assignment& a : st.assignments)
+            sets << quoted(st.target->columns[size_t(a.column)].name) + QStringLiteral(" = ") + expr(*a.value);
+        QString out = QStringLiteral("UPDATE %1 SET %2").arg(target(*st.target), sets.join(QStringLiteral(", ")));
+        if (st.where)
+            out += QStringLiteral(" WHERE ") + where(*st.where);
+        return out;
+    }
+
+    QString remove(const Statement& st)
+    {
+        QString out = QStringLiteral("DELETE FROM ") + target(*st.target);
+        if (st.where)
+            out += QStringLiteral(" WHERE ") + where(*st.where);
+        return out;
+    }
+
+    QString args(const Expr& e, size_t from = 0)
+    {
+        QStringList parts;
+        for (size_t i = from; i < e.args.size(); ++i)
+            parts << expr(*e.args[i]);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    QString call(const Expr& e);
+    QString window(const Window& w);
+    QString comparisonOperator(Op op);
+};
+
+QString Printer::comparisonOperator(Op op)
+{
+    switch (op) {
+    case Op::Eq: return QStringLiteral("=");
+    case Op::Ne: return QStringLiteral("<>");
+    case Op::Lt: return QStringLiteral("<");
+    case Op::Le: return QStringLiteral("<=");
+    case Op::Gt: return QStringLiteral(">");
+    case Op::Ge: return QStringLiteral(">=");
+    default: return QStringLiteral("=");
+    }
+}
+
+QString Printer::window(const Window& w)
+{
+    QStringList parts;
+    if (!w.partitionBy.empty()) {
+        QStringList p;
+        for (const ExprPtr& e : w.partitionBy)
+            p << expr(*e);
+        parts << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
+    }
+    if (!w.orderBy.empty())
+        parts << QStringLiteral("ORDER BY ") + orderItems(w.orderBy);
+    return QStringLiteral(" OVER (%1)").arg(parts.join(u' '));
+}
+
+QString Printer::expr(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Literal:
+        if (e.isNullLiteral())
+            return QStringLiteral("NULL");
+        if (e.type.isNumber())
+            return e.text;
+        if (e.type.isDate()) {
+            const auto d = kavro::oracle::Date::fromQDate(QDate::fromString(e.text, QStringLiteral("yyyy-MM-dd")));
+            return d ? QString::number(d->toSqliteJulianDay(), 'g', 17) : QStringLiteral("NULL");
+        }
+        return literal(e.text);
+    case ExprKind::Parameter:
+        return u':' + e.name;
+    case ExprKind::Column:
+        return quoted(e.source->name) + u'.' + quoted(e.source->columns[size_t(e.column)].name);
+    case ExprKind::Rowid:
+        return quoted(e.source->name) + QStringLiteral(".rowid");
+    case ExprKind::Rownum:
+        return QStringLiteral("row_number()") + (e.window ? window(*e.window) : QStringLiteral(" OVER ()"));
+    case ExprKind::Unary:
+        if (e.op == Op::Not)
+            return QStringLiteral("(NOT %1)").arg(expr(*e.args[0]));
+        return QStringLiteral("(- %1)").arg(expr(*e.args[0]));
+    case ExprKind::Binary:
+        switch (e.op) {
+        case Op::And: return QStringLiteral("(%1 AND %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Or: return QStringLiteral("(%1 OR %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Add: return QStringLiteral("ORA_ADD(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Subtract: return QStringLiteral("ORA_SUB(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Multiply: return QStringLiteral("ORA_MUL(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Divide: return QStringLiteral("ORA_DIV(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::AddDays: return QStringLiteral("ORA_ADD_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::SubtractDays: return QStringLiteral("ORA_SUB_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::DaysBetween:
+            return QStringLiteral("ORA_DAYS_BETWEEN(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Concat: {
+            // Oracle's ||: NULL as the empty text, and an empty result is NULL.
+            std::vector<const Expr*> parts;
+            std::function<void(const Expr&)> flatten = [&](const Expr& x) {
+                if (x.kind == ExprKind::Binary && x.op == Op::Concat) {
+                    flatten(*x.args[0]);
+                    flatten(*x.args[1]);
+                } else {
+                    parts.push_back(&x);
+                }
+            };
+            flatten(e);
+            QStringList texts;
+            for (const Expr* p : parts)
+                if (!p->isNullLiteral())
+                    texts << (p->kind == ExprKind::Literal ? expr(*p) : QStringLiteral("COALESCE(%1, '')").arg(expr(*p)));
+            if (texts.isEmpty())
+                return QStringLiteral("NULL");
+            return QStringLiteral("NULLIF(%1, '')").arg(texts.join(QStringLiteral(" || ")));
+        }
+        default: {
+            QString cmp = QStringLiteral("(%1 %2 %3").arg(expr(*e.args[0]), comparisonOperator(e.op), expr(*e.args[1]));
+            if (e.comparison == Comparison::PaddedText)
+                cmp += QStringLiteral(" COLLATE ORA_BLANK_PADDED");
+            return cmp + u')';
+        }
+        }
+    case ExprKind::IsNull:
+        return QStringLiteral("(%1 IS %2NULL)").arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString());
+    case ExprKind::Between:
+        return QStringLiteral("(%1 %2BETWEEN %3 AND %4%5)")
+            .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]), expr(*e.args[2]),
+                 e.comparison == Comparison::PaddedText ? QStringLiteral(" COLLATE ORA_BLANK_PADDED") : QString());
+    case ExprKind::Like:
+        return QStringLiteral("(%1 %2LIKE %3%4)")
+            .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]),
+                 e.args.size() > 2 ? QStringLiteral(" ESCAPE ") + expr(*e.args[2]) : QString());
+    case ExprKind::InList:
+        return QStringLiteral("(%1 %2IN (%3))")
+            .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), args(e, 1));
+    case ExprKind::InQuery: {
+        const QString left = e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("(%1)").arg(args(e));
+        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
+    }
+    case ExprKind::Exists:
+        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
+    case ExprKind::Subquery:
+        return QStringLiteral("(%1)").arg(query(*e.query));
+    case ExprKind::Case: {
+        QString s = QStringLiteral("CASE");
+        if (e.operand)
+            s += u' ' + expr(*e.operand);
+        for (size_t i = 0; i + 1 < e.args.size(); i += 2)
+            s += QStringLiteral(" WHEN %1 THEN %2").arg(expr(*e.args[i]), expr(*e.args[i + 1]));
+        if (e.otherwise)
+            s += QStringLiteral(" ELSE ") + expr(*e.otherwise);
+        return s + QStringLiteral(" END");
+    }
+    case ExprKind::Call:
+        return call(e);
+    case ExprKind::Convert:
+        switch (e.conversion) {
+        case Conversion::NumberToText: return QStringLiteral("ORA_NUM_TEXT(%1)").arg(expr(*e.args[0]));
+        case Conversion::DateToText: return QStringLiteral("ORA_DATE_TEXT(%1)").arg(expr(*e.args[0]));
+        case Conversion::TextToNumber: return QStringLiteral("ORA_TEXT_NUM(%1)").arg(expr(*e.args[0]));
+        case Conversion::TextToDate: return QStringLiteral("ORA_TEXT_DATE(%1)").arg(expr(*e.args[0]));
+        case Conversion::None: break;
+        }
+        return expr(*e.args[0]);
+    case ExprKind::Name:
+    case ExprKind::Row:
+        break;
+    }
+    return QStringLiteral("NULL");
+}
+
+QString Printer::call(const Expr& e)
+{
+    auto named = [&](const char* name) { return QStringLiteral("%1(%2)").arg(QLatin1String(name), args(e)); };
+    QString out;
+    switch (e.function) {
+    case FunctionId::Upper: return named("ORA_UPPER");
+    case FunctionId::Lower: return named("ORA_LOWER");
+    case FunctionId::Initcap: return named("ORA_INITCAP");
+    case FunctionId::Substr: return named("ORA_SUBSTR");
+    case FunctionId::Instr: return named("ORA_INSTR");
+    case FunctionId::Length: return named("ORA_LENGTH");
+    case FunctionId::Trim: {
+        const int side = e.text == u"LEADING" ? 0 : e.text == u"TRAILING" ? 1 : 2;
+        return QStringLiteral("ORA_TRIM(%1, %2%3)")
+            .arg(expr(*e.args[0]))
+            .arg(side)
+            .arg(e.args.size() > 1 ? QStringLiteral(", ") + expr(*e.args[1]) : QString());
+    }
+    case FunctionId::Ltrim: return named("ORA_LTRIM");
+    case FunctionId::Rtrim: return named("ORA_RTRIM");
+    case FunctionId::Lpad: return named("ORA_LPAD");
+    case FunctionId::Rpad: return named("ORA_RPAD");
+    case FunctionId::Replace: return named("ORA_REPLACE");
+    case FunctionId::Translate: return named("ORA_TRANSLATE");
+    case FunctionId::Concat: return named("ORA_CONCAT");
+    case FunctionId::Chr: return named("ORA_CHR");
+    case FunctionId::Ascii: return named("ORA_ASCII");
+    case FunctionId::Abs: return named("ORA_ABS");
+    case FunctionId::Ceil: return named("ORA_CEIL");
+    case FunctionId::Floor: return named("ORA_FLOOR");
+    case FunctionId::RoundNumber: return named("ORA_ROUND_NUM");
+    case FunctionId::TruncNumber: return named("ORA_TRUNC_NUM");
+    case FunctionId::Mod: return named("ORA_MOD");
+    case FunctionId::Power: return named("ORA_POWER");
+    case FunctionId::Sqrt: return named("ORA_SQRT");
+    case FunctionId::Sign: return named("ORA_SIGN");
+    case FunctionId::Sysdate: return QStringLiteral("ORA_SYSDATE()");
+    case FunctionId::AddMonths: return named("ORA_ADD_MONTHS");
+    case FunctionId::LastDay: return named("ORA_LAST_DAY");
+    case FunctionId::MonthsBetween: return named("ORA_MONTHS_BETWEEN");
+    case FunctionId::NextDay: return named("ORA_NEXT_DAY");
+    case FunctionId::RoundDate: return named("ORA_ROUND_DATE");
+    case FunctionId::TruncDate: return named("ORA_TRUNC_DATE");
+    case FunctionId::Extract: {
+        static const char* const fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        return QStringLiteral("ORA_EXTRACT('%1', %2)").arg(QLatin1String(fields[int(e.field)]), expr(*e.args[0]));
+    }
+    case FunctionId::ToCharNumber: return named("ORA_TO_CHAR_NUM");
+    case FunctionId::ToCharDate: return named("ORA_TO_CHAR_DATE");
+    case FunctionId::ToNumber: return named("ORA_TO_NUMBER");
+    case FunctionId::ToDate: return named("ORA_TO_DATE");
+    case FunctionId::Nvl:
+        // NVL evaluates both arguments (a second one that cannot convert fails
+        // even when the first is not NULL); COALESCE stops at the first value.
+        return named("ORA_NVL");
+    case FunctionId::Coalesce:
+        return e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("COALESCE(%1)").arg(args(e));
+    case FunctionId::Nvl2:
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+            .arg(expr(*e.args[0]), expr(*e.args[1]), expr(*e.args[2]));
+    case FunctionId::Nullif:
+        return QStringLiteral("NULLIF(%1)").arg(args(e));
+    case FunctionId::Decode: {
+        // NULL matches NULL: SQLite's IS compares null-safe.
+        const QString subject = expr(*e.args[0]);
+        out = QStringLiteral("CASE");
+        size_t i = 1;
+        for (; i + 1 < e.args.size(); i += 2)
+            out += QStringLiteral(" WHEN %1 IS %2 THEN %3").arg(subject, expr(*e.args[i]), expr(*e.args[i + 1]));
+        if (i < e.args.size())
+            out += QStringLiteral(" ELSE ") + expr(*e.args[i]);
+        return out + QStringLiteral(" END");
+    }
+    case FunctionId::Greatest:
+    case FunctionId::Least:
+        // SQLite's scalar max() and min() are NULL when any argument is, as Oracle's.
+        if (e.args.size() == 1)
+            return expr(*e.args[0]);
+        return QStringLiteral("%1(%2)").arg(e.function == FunctionId::Greatest ? QStringLiteral("max") : QStringLiteral("min"),
+                                            args(e));
+    case FunctionId::User: return QStringLiteral("ORA_USER()");
+    case FunctionId::Count:
+        out = e.star ? QStringLiteral("count(*)")
+                     : QStringLiteral("count(%1%2)").arg(e.distinct ? QStringLiteral("DISTINCT ") : QString(), args(e));
+        break;
+    case FunctionId::Sum:
+    case FunctionId::Avg:
+    case FunctionId::Min:
+    case FunctionId::Max: {
+        static const char* const names[] = {"ORA_SUM", "ORA_AVG", "min", "max"};
+        out = QStringLiteral("%1(%2%3)")
+                  .arg(QLatin1String(names[int(e.function) - int(FunctionId::Sum)]),
+                       e.distinct ? QStringLiteral("DISTINCT ") : QString(), args(e));
+        break;
+    }
+    case FunctionId::RowNumber: out = QStringLiteral("row_number()"); break;
+    case FunctionId::Rank: out = QStringLiteral("rank()"); break;
+    case FunctionId::DenseRank: out = QStringLiteral("dense_rank()"); break;
+    case FunctionId::PermissaoEmpresa: return named("PERMISSAO_EMPRESA");
+    case FunctionId::GetEmpresa: return QStringLiteral("PKG_KAVRO_GET_EMPRESA()");
+    case FunctionId::SetEmpresa: return named("PKG_KAVRO_SET_EMPRESA");
+    case FunctionId::SetNlsParameters: return QStringLiteral("SET_NLS_PARAMETERS()");
+    case FunctionId::FormataCodRastreabilidade: return named("PKG_PARAMETROS_FORMATA_COD_RASTREABILIDADE");
+    }
+    if (e.window)
+        out += window(*e.window);
+    return out;
+}
+
+} // namespace
+
+PrintedScript print(const Script& script)
+{
+    PrintedScript out;
+    out.block = script.block;
+    out.secret = script.secret;
+    Printer p;
+    for (const Statement& st : script.statements)
+        out.statements << p.statement(st, out);
+    return out;
+}
+
+QString printQuery(const Query& query)
+{
+    Printer p;
+    return p.query(query);
+}
+
+} // namespace kavro::data::sqlite
