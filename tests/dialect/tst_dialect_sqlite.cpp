@@ -245,6 +245,8 @@ private slots:
     void badInputRaisesOracleStyleErrors_data();
     void badInputRaisesOracleStyleErrors();
     void blockIsAllOrNothing();
+    void storedValuesAsTheirColumnsHoldThem();
+    void scalarSubqueryAndRownumComparisons();
     void keySetsArePrivateToEachConnection();
     void companyListHonoursPermissions();
     void reportStatementsOnFixture();
@@ -513,6 +515,65 @@ void TestDialectSqlite::blockIsAllOrNothing()
     QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
     QVERIFY(!errorOf(db, statement("q_insere_op"), {{"codigo_empresa", 7.0}}).isEmpty());  // parameters missing
     QCOMPARE(keySet(db, 1), (QList<qlonglong>{40}));
+}
+
+// What INSERT and UPDATE store is what the column holds on Oracle: CHAR(n)
+// padded, NUMBER(p,s) rounded; too long or too large raises and stores nothing.
+void TestDialectSqlite::storedValuesAsTheirColumnsHoldThem()
+{
+    Db db;
+    db.script(QStringLiteral("CREATE TABLE s (k INTEGER, c CHAR(3), v VARCHAR2(4), n NUMBER(5,2))"));
+    db.run(QStringLiteral("insert into s (k, c, v, n) values (1, 'ab', 'abcd', 1.235)"));
+    db.run(QStringLiteral("insert into s select 2, substr(v, 1, 3), c, n * 10 from s where k = 1"));   // CHAR(3) fits VARCHAR2(4)
+    QCOMPARE(db.run(QStringLiteral("select k, c || '|', v || '|', to_char(n) from s order by k")).rows,
+             (QList<QVariantList>{{1LL, "ab |", "abcd|", "1.24"}, {2LL, "abc|", "ab |", "12.4"}}));
+
+    const struct {
+        const char* sql;
+        const char* error;
+    } refused[] = {
+        {"insert into s (k, v) values (3, 'abcde')", "ORA-12899"},
+        {"insert into s (k, v) values (3, 'açaí')", "ORA-12899"},   // six bytes
+        {"insert into s (k, c) values (3, 'abcd')", "ORA-12899"},
+        {"insert into s (k, n) values (3, 1000)", "ORA-01438"},
+        {"insert into s (k, n) values (3, 999.995)", "ORA-01438"},   // rounds to 1000,00
+        {"update s set v = v || 'x' where k = 1", "ORA-12899"},
+        {"insert into s (k, v) select 3, c || v from s", "ORA-12899"},
+    };
+    for (const auto& r : refused)
+        QVERIFY2(errorOf(db, QString::fromUtf8(r.sql)).startsWith(QLatin1String(r.error)), r.sql);
+    QCOMPARE(db.rawCount(QStringLiteral("s")), 2);
+    QCOMPARE(db.scalar(QStringLiteral("select v from s where k = 1")), QVariant(QStringLiteral("abcd")));
+    db.run(QStringLiteral("insert into s (k, v, n) values (3, 'aç', -999.994)"));
+    QCOMPARE(db.scalar(QStringLiteral("select to_char(n) from s where k = 3")), QVariant(QStringLiteral("-999.99")));
+}
+
+// A scalar subquery gives its one row's value, NULL without a row, ORA-01427
+// on a second; ROWNUM against a written number keeps every row or none.
+void TestDialectSqlite::scalarSubqueryAndRownumComparisons()
+{
+    Db db;
+    db.script(QStringLiteral("CREATE TABLE r (k INTEGER, g INTEGER); INSERT INTO r VALUES (1, 1), (2, 1), (3, 2);"));
+    QCOMPARE(db.run(QStringLiteral("select k, (select x.g from r x where x.k = r.k) from r order by k")).rows,
+             (QList<QVariantList>{{1LL, 1LL}, {2LL, 1LL}, {3LL, 2LL}}));
+    QCOMPARE(db.scalar(QStringLiteral("select (select x.k from r x where x.g = 2) from dual")), QVariant(3LL));
+    QCOMPARE(db.scalar(QStringLiteral("select nvl((select x.k from r x where x.g = 9), 0) from dual")), QVariant(0LL));
+    QVERIFY(errorOf(db, QStringLiteral("select (select x.k from r x where x.g = 1) from dual")).startsWith(QLatin1String("ORA-01427")));
+    QVERIFY(errorOf(db, QStringLiteral("select k, (select x.k from r x where x.g = r.k) from r"))
+                .startsWith(QLatin1String("ORA-01427")));
+
+    const struct {
+        const char* where;
+        qlonglong rows;
+    } rownum[] = {{"rownum > 1", 0}, {"rownum > 0", 3}, {"rownum >= 1", 3}, {"rownum >= 2", 0},
+                  {"rownum = 1", 1}, {"rownum = 2", 0}, {"2 < rownum", 0}, {"rownum < 3", 2}};
+    for (const auto& r : rownum)
+        QVERIFY2(db.scalar(QStringLiteral("select count(*) from (select k from r where %1)").arg(QLatin1String(r.where)))
+                     == QVariant(r.rows),
+                 r.where);
+    // Oracle limits before counting; the block is refused, never answered with the count of all rows.
+    QVERIFY(errorOf(db, QStringLiteral("select count(*) from r where rownum <= 2")).startsWith(QLatin1String("ORA-00904")));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select k from r where rownum <= 2)")), QVariant(2LL));
 }
 
 void TestDialectSqlite::keySetsArePrivateToEachConnection()

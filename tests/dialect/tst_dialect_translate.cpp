@@ -75,7 +75,7 @@ void TestDialectTranslate::singleStatement_data()
         << "select e.codigo_empresa from kavro_fis.empresa e, kavro_pec.destino_abate d"
         << "SELECT \"E\".\"CODIGO_EMPRESA\" AS \"CODIGO_EMPRESA\" FROM \"empresa\" AS \"E\", \"destino_abate\" AS \"D\"";
     QTest::newRow("column list after a schema table")
-        << "insert into kavro.t (n, s) values (1, 'a')" << "INSERT INTO \"t\" (\"N\", \"S\") VALUES (1, 'a')";
+        << "insert into kavro.t (n, s) values (1, 'a')" << "INSERT INTO \"t\" (\"N\", \"S\") VALUES (ORA_STORE_NUMBER(1, 10, 2), ORA_STORE_VARCHAR2('a', 20))";
     QTest::newRow("trailing semicolon dropped, DUAL is no table")
         << "select 1 from dual ; \n" << "SELECT 1 AS \"1\"";
     QTest::newRow("outer-join mark becomes a LEFT JOIN")
@@ -190,7 +190,7 @@ void TestDialectTranslate::blockSplitsIntoStatements_data()
                        "\"T\".\"N\" AS \"NUMERO\" FROM \"t\""};
     QTest::newRow("null statement and semicolons in strings")
         << "begin null; update t set s = 'x;y' -- c;\n where n = 1; end;\n/"
-        << QStringList{"UPDATE \"t\" SET \"S\" = 'x;y' WHERE (\"T\".\"N\" = 1)"};
+        << QStringList{"UPDATE \"t\" SET \"S\" = ORA_STORE_VARCHAR2('x;y', 20) WHERE (\"T\".\"N\" = 1)"};
     QTest::newRow("empty block") << "BEGIN END;" << QStringList{};
 }
 

@@ -172,6 +172,16 @@ void TestOracleFrontEnd::decides_data()
     QTest::newRow("ROWNUM < n and n >= ROWNUM")
         << "select a from t where rownum < :n and a > 0 union all select a from u where 3 >= rownum"
         << "SELECT A:NUMBER(10)=T.A FROM T WHERE (T.A >n 0) ROWS (:N - 1) UNION ALL SELECT A:NUMBER(10)=U.A FROM U ROWS 3";
+    QTest::newRow("ROWNUM > k, >= k, = k: every row or none")
+        << "select a from t where rownum > 1 union all select a from t where rownum >= 1 union all "
+           "select a from t where rownum > 0.5 union all select a from t where rownum = 2 union all "
+           "select a from u where rownum = 1.0"
+        << "SELECT A:NUMBER(10)=T.A FROM T ROWS 0 UNION ALL SELECT A:NUMBER(10)=T.A FROM T UNION ALL "
+           "SELECT A:NUMBER(10)=T.A FROM T UNION ALL SELECT A:NUMBER(10)=T.A FROM T ROWS 0 UNION ALL "
+           "SELECT A:NUMBER(10)=U.A FROM U ROWS 1";
+    QTest::newRow("CASE WHEN comparing a scalar subquery")
+        << "select case when (select max(a) from u) = 1 then 'T' end x from dual"
+        << "SELECT X:CHAR(1)=CASE WHEN ((SELECT MAX(A):NUMBER(10)=MAX(U.A) FROM U) =n 1) THEN 'T' END FROM DUAL";
     QTest::newRow("conditions: BETWEEN, LIKE ESCAPE, IN list, NOT, OR, hints and comments")
         << "select /*+ index(t) */ a -- a comment\nfrom kavro.t where a between 1 and '5' and s not like 'a\\%' "
            "escape '\\' and a in (1, '2', :n) and not (a = 1 or s is null)"
@@ -183,16 +193,16 @@ void TestOracleFrontEnd::decides_data()
            "X:DATE=CASE WHEN (T.A >n 1) THEN T.D END FROM T";
 
     // Statements and blocks.
-    QTest::newRow("INSERT VALUES converts to the column types")
-        << "insert into t (a, s) values ('1', 2)" << "INSERT T (A, S) VALUES (num('1'), text(2))";
-    QTest::newRow("INSERT SELECT without a column list")
-        << "insert into kavro.u select a, s from t" << "INSERT U (A, X) SELECT A:NUMBER(10)=T.A, S:VARCHAR2(20)=T.S FROM T";
+    QTest::newRow("INSERT VALUES converts to the column types and checks what they hold")
+        << "insert into t (a, s) values ('1', 2)" << "INSERT T (A, S) VALUES (store-NUMBER(10)(num('1')), store-VARCHAR2(20)(text(2)))";
+    QTest::newRow("INSERT SELECT without a column list: a column that fits is copied as it is")
+        << "insert into kavro.u select a, s from t" << "INSERT U (A, X) SELECT A:NUMBER(10)=T.A, S:VARCHAR2(5)=store-VARCHAR2(5)(T.S) FROM T";
     QTest::newRow("UPDATE with alias")
         << "update t x set s = 1, d = '01/01/26' where x.a = 1"
-        << "UPDATE T X SET S = text(1), D = date('01/01/26') WHERE (X.A =n 1)";
+        << "UPDATE T X SET S = store-VARCHAR2(20)(text(1)), D = date('01/01/26') WHERE (X.A =n 1)";
     QTest::newRow("block: DELETE without FROM, INSERT, procedure call, NULL")
         << "BEGIN DELETE KAVRO.T WHERE A = 1; INSERT INTO T (A) VALUES (:n); KAVRO.PKG_KAVRO.SET_EMPRESA(:n); NULL; END;\n/"
-        << "BEGIN DELETE T WHERE (T.A =n 1); INSERT T (A) VALUES (:N); CALL SET_EMPRESA(:N); END";
+        << "BEGIN DELETE T WHERE (T.A =n 1); INSERT T (A) VALUES (store-NUMBER(10)(:N)); CALL SET_EMPRESA(:N); END";
     QTest::newRow("session procedure without arguments")
         << "BEGIN KAVRO.SET_NLS_PARAMETERS; END;" << "BEGIN CALL SET_NLS_PARAMETERS(); END";
     QTest::newRow("a trailing semicolon ends a statement") << "select a from t ;\n" << "SELECT A:NUMBER(10)=T.A FROM T";
@@ -252,7 +262,11 @@ void TestOracleFrontEnd::refusesWithOracleErrors_data()
                                          << "ORA-25156: old style outer join (+) cannot be used with ANSI joins";
     QTest::newRow("tables outer-joined to each other") << "select 1 from t, u where t.a(+) = u.a and u.a(+) = t.a"
                                                        << "ORA-01416: two tables cannot be outer-joined to each other";
-    QTest::newRow("ROWNUM compared otherwise") << "select a from t where rownum > 5" << "ORA-00904: \"ROWNUM\"";
+    QTest::newRow("ROWNUM limit before grouping")
+        << "select count(*) from t where rownum <= 2" << "ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups";
+    QTest::newRow("ROWNUM limit before an analytic function")
+        << "select a, sum(a) over () from t where rownum <= 2" << "ORA-00904: \"ROWNUM\": a ROWNUM limit";
+    QTest::newRow("ROWNUM compared with a parameter") << "select a from t where rownum > :n" << "ORA-00904: \"ROWNUM\"";
     QTest::newRow("too many arguments") << "select substr(s, 1, 2, 3) from t"
                                         << "ORA-00939: too many arguments for function SUBSTR";
     QTest::newRow("not enough arguments") << "select decode(a, 1) from t"

@@ -507,7 +507,8 @@ private slots:
             kavro::data::Connection c;
             c.params().setValue(QStringLiteral("Database"), noonDb);
             c.open();
-            c.execSQL(QStringLiteral("update kavro_pcp.lote_entrada set data_impressa = julianday('2026-03-03 12:00:00') "
+            c.execSQL(QStringLiteral("update kavro_pcp.lote_entrada set data_impressa = "
+                                     "to_date('2026-03-03 12:00:00', 'YYYY-MM-DD HH24:MI:SS') "
                                      "where id_lote_entrada in (1, 90)"));
         }
         // Production-date cells of the export of a database, in page order; or

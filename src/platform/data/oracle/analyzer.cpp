@@ -4,6 +4,10 @@
 
 #include "platform/data/oracle/analyzer_detail.h"
 #include "platform/data/oracle/front_end.h"
+#include "platform/data/oracle/lib/date.h"
+#include "platform/data/oracle/lib/date_format.h"
+#include "platform/data/oracle/lib/error.h"
+#include "platform/data/oracle/lib/number_format.h"
 #include "platform/data/oracle/names.h"
 
 #include <QDate>
@@ -283,17 +287,32 @@ private:
             inconsistent(TypeKind::Number, TypeKind::Date, offset);
     }
 
+    // A value stored into a column: converted to its type, then to what the
+    // column holds (CHAR padded, NUMBER(p,s) rounded, lengths checked). A
+    // column whose declared type always fits the target needs none of it (the
+    // report copies keys and codes between columns of one kind).
     ExprPtr convertTo(ExprPtr e, const Type& to)
     {
+        const Type from = e->type;
+        const bool column = e->kind == ExprKind::Column;
         switch (to.kind) {
-        case TypeKind::Number:
-            return toNumberPtr(std::move(e));
+        case TypeKind::Number: {
+            e = toNumberPtr(std::move(e));
+            const bool fits = column && from.isNumber() && from.precision > 0 && from.scale >= 0
+                              && from.scale <= to.scale && from.precision - from.scale <= to.precision - to.scale;
+            return to.precision > 0 && !fits ? conversion(std::move(e), Conversion::StoreNumber, to) : std::move(e);
+        }
         case TypeKind::Date:
             return toDatePtr(std::move(e));
-        case TypeKind::Char:
+        case TypeKind::Char: {
+            e = toTextPtr(std::move(e));
+            const bool fits = column && from.kind == TypeKind::Char && from.length == to.length;
+            return to.length > 0 && !fits ? conversion(std::move(e), Conversion::StoreChar, to) : std::move(e);
+        }
         case TypeKind::Varchar2: {
             e = toTextPtr(std::move(e));
-            return e;
+            const bool fits = column && from.isText() && from.length > 0 && from.length <= to.length;
+            return to.length > 0 && !fits ? conversion(std::move(e), Conversion::StoreVarchar2, to) : std::move(e);
         }
         default:
             return e;
@@ -346,6 +365,50 @@ private:
             setOperation(q);
         }
         orderBy(q);
+        if (q.kind == Query::Kind::Select)
+            rownumOrder(q);
+    }
+
+    // ROWNUM in a select list numbers the rows in the order the block returns
+    // them: its ORDER BY (ties broken as everywhere), or the order of the one
+    // ordered inline view it reads; without either the order is the engine's.
+    static void rownumOrder(Query& q)
+    {
+        auto containsRownum = [](const Expr& e) {
+            bool found = false;
+            detail::visit(e, [&](const Expr& x) { found = found || x.kind == ExprKind::Rownum; });
+            return found;
+        };
+        for (SelectItem& item : q.select->items) {
+            if (!containsRownum(*item.expr))
+                continue;
+            std::function<void(Expr&)> give = [&](Expr& x) {
+                if (x.kind == ExprKind::Rownum && !q.orderBy.empty()) {
+                    auto w = std::make_unique<Window>();
+                    for (const OrderItem& o : q.orderBy) {
+                        const Expr* key = o.expr ? o.expr.get() : q.select->items[size_t(o.position - 1)].expr.get();
+                        if (containsRownum(*key))
+                            continue;
+                        OrderItem k;
+                        k.expr = detail::clone(*key);
+                        if (!k.expr)
+                            return;   // a key with a subquery: the engine's order
+                        k.descending = o.descending;
+                        k.nullsFirst = o.nullsFirst;
+                        w->orderBy.push_back(std::move(k));
+                    }
+                    x.window = std::move(w);
+                }
+                for (ExprPtr& a : x.args)
+                    if (a)
+                        give(*a);
+                if (x.operand)
+                    give(*x.operand);
+                if (x.otherwise)
+                    give(*x.otherwise);
+            };
+            give(*item.expr);
+        }
     }
 
     void setOperation(Query& q)
@@ -425,6 +488,27 @@ private:
 
         grouping(q, scope);
         rowLimitOrder(q);
+        limitBeforeGrouping(q);
+    }
+
+    // ROWNUM limits the rows of the FROM and WHERE, before they are grouped,
+    // made DISTINCT or seen by an analytic function; an engine limits the
+    // block's result. Those blocks are refused rather than answered wrongly.
+    static void limitBeforeGrouping(const Query& q)
+    {
+        const Select& s = *q.select;
+        if (!s.rowLimit)
+            return;
+        bool grouped = s.distinct || !s.groupBy.empty() || s.having;
+        for (const SelectItem& item : s.items) {
+            grouped = grouped || detail::hasAggregate(*item.expr);
+            detail::visit(*item.expr, [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
+        }
+        if (grouped)
+            throw Error(QStringLiteral("ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups, aggregates, "
+                                       "is DISTINCT or uses an analytic function is not supported; limit the rows in an "
+                                       "inline view"),
+                        s.rowLimit->offset);
     }
 
     // SELECT ... FROM (SELECT ... ORDER BY ...) WHERE ROWNUM <= n: ROWNUM
@@ -485,8 +569,10 @@ private:
     }
 
     // WHERE ROWNUM <= n (or < n, = 1) as a conjunct of the WHERE clause: the
-    // block returns at most that many rows. Any other use of ROWNUM in WHERE
-    // is refused (its meaning depends on the order rows are produced in).
+    // block returns at most that many rows; ROWNUM > k, >= k, = k against a
+    // number written in the statement return all rows or none. Any other use of
+    // ROWNUM in WHERE is refused (its meaning depends on the order rows are
+    // produced in).
     void takeRowLimit(Select& s)
     {
         std::vector<ExprPtr> conjuncts;
@@ -535,6 +621,22 @@ private:
                 if (op == Op::Eq && bound->kind == ExprKind::Literal && bound->text == u"1") {
                     bound->type = Type::number();
                     s.rowLimit = std::move(bound);
+                    continue;
+                }
+                // ROWNUM counts only the rows that pass: the first row is number 1,
+                // so ROWNUM > k, ROWNUM >= k and ROWNUM = k hold for every row when
+                // row 1 passes, and for none when it does not.
+                bool ok = false;
+                const double k = bound->kind == ExprKind::Literal && bound->type.kind == TypeKind::Number
+                                     ? bound->text.toDouble(&ok)
+                                     : 0;
+                if (ok && (op == Op::Gt || op == Op::Ge || op == Op::Eq)) {
+                    const bool firstPasses = op == Op::Gt ? 1 > k : op == Op::Ge ? 1 >= k : k == 1;
+                    if (op == Op::Eq || !firstPasses) {
+                        // ROWNUM = 1 is one row; the others none.
+                        bound->text = firstPasses ? QStringLiteral("1") : QStringLiteral("0");
+                        s.rowLimit = std::move(bound);
+                    }
                     continue;
                 }
                 throw Error(QStringLiteral("ORA-00904: \"ROWNUM\": only ROWNUM <= n, ROWNUM < n and ROWNUM = 1 "
@@ -701,6 +803,14 @@ private:
         for (size_t i = 0; i < q.columns.size(); ++i) {
             if (used[i] || q.columns[i].type.kind == TypeKind::Rowid)
                 continue;
+            // ROWNUM follows the order; it cannot also break its ties.
+            if (q.kind == Query::Kind::Select) {
+                bool rownum = false;
+                detail::visit(*q.select->items[i].expr,
+                              [&](const Expr& x) { rownum = rownum || x.kind == ExprKind::Rownum; });
+                if (rownum)
+                    continue;
+            }
             OrderItem t;
             t.position = int(i) + 1;
             t.tieBreak = true;
@@ -1474,6 +1584,50 @@ private:
         x.function = id;
         x.path.clear();
         typeCall(x);
+        if (x.kind == ExprKind::Call)
+            checkLiteralModels(x);
+    }
+
+    // A format model, a date unit or a day name written as a literal is
+    // checked here, once, so an unknown element is an error whatever the rows.
+    static void checkLiteralModels(const Expr& x)
+    {
+        auto literalArg = [&](size_t i) -> const Expr* {
+            if (i >= x.args.size())
+                return nullptr;
+            const Expr* a = x.args[i].get();
+            return a->kind == ExprKind::Literal && !a->isNullLiteral() && a->type.isText() ? a : nullptr;
+        };
+        try {
+            switch (x.function) {
+            case FunctionId::ToCharDate:
+            case FunctionId::ToDate:
+                if (const Expr* m = literalArg(1))
+                    kavro::oracle::DateFormat::parse(m->text.toStdString());
+                break;
+            case FunctionId::ToCharNumber:
+            case FunctionId::ToNumber:
+                if (const Expr* m = literalArg(1))
+                    kavro::oracle::NumberFormat::parse(m->text.toStdString());
+                break;
+            case FunctionId::TruncDate:
+            case FunctionId::RoundDate:
+                if (const Expr* m = literalArg(1))
+                    (void)kavro::oracle::trunc(kavro::oracle::Date(), m->text.toStdString());
+                break;
+            case FunctionId::NextDay:
+                if (const Expr* m = literalArg(1))
+                    (void)kavro::oracle::nextDay(kavro::oracle::Date::fromFields(2000, 1, 1), m->text.toStdString());
+                break;
+            default:
+                break;
+            }
+        } catch (const kavro::oracle::Error& e) {
+            throw Error(QStringLiteral("%1 (%2 '%3')")
+                            .arg(QString::fromUtf8(e.what()), QLatin1String(functionInfo(x.function).name),
+                                 literalArg(1)->text),
+                        literalArg(1)->offset);
+        }
     }
 
     void dateLiteral(Expr& x)

@@ -40,6 +40,57 @@ bool sameExpr(const Expr& a, const Expr& b)
     return true;
 }
 
+ExprPtr clone(const Expr& e)
+{
+    if (e.query)
+        return nullptr;
+    auto c = std::make_unique<Expr>();
+    c->kind = e.kind;
+    c->type = e.type;
+    c->op = e.op;
+    c->comparison = e.comparison;
+    c->conversion = e.conversion;
+    c->function = e.function;
+    c->field = e.field;
+    c->negated = e.negated;
+    c->distinct = e.distinct;
+    c->star = e.star;
+    c->text = e.text;
+    c->name = e.name;
+    c->source = e.source;
+    c->column = e.column;
+    c->offset = e.offset;
+    c->path = e.path;
+    for (const ExprPtr& a : e.args) {
+        c->args.push_back(a ? clone(*a) : nullptr);
+        if (a && !c->args.back())
+            return nullptr;
+    }
+    if (e.operand && !(c->operand = clone(*e.operand)))
+        return nullptr;
+    if (e.otherwise && !(c->otherwise = clone(*e.otherwise)))
+        return nullptr;
+    if (e.window) {
+        c->window = std::make_unique<Window>();
+        for (const ExprPtr& p : e.window->partitionBy) {
+            c->window->partitionBy.push_back(clone(*p));
+            if (!c->window->partitionBy.back())
+                return nullptr;
+        }
+        for (const OrderItem& o : e.window->orderBy) {
+            OrderItem k;
+            k.position = o.position;
+            k.descending = o.descending;
+            k.nullsFirst = o.nullsFirst;
+            k.tieBreak = o.tieBreak;
+            if (o.expr && !(k.expr = clone(*o.expr)))
+                return nullptr;
+            c->window->orderBy.push_back(std::move(k));
+        }
+    }
+    return c;
+}
+
 void splitAnd(ExprPtr e, std::vector<ExprPtr>& out)
 {
     if (!e)

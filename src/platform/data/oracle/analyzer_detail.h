@@ -8,6 +8,9 @@
 
 namespace kavro::data::oracle::detail {
 
+// A deep copy of an expression without subqueries (null when it holds one).
+ExprPtr clone(const Expr& e);
+
 // Structurally equal expressions (same columns, literals, operators, calls).
 bool sameExpr(const Expr& a, const Expr& b);
 

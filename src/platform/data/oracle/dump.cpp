@@ -214,6 +214,9 @@ QString dump(const Expr& e)
         case Conversion::DateToText: return QStringLiteral("text(%1)").arg(dump(*e.args[0]));
         case Conversion::TextToNumber: return QStringLiteral("num(%1)").arg(dump(*e.args[0]));
         case Conversion::TextToDate: return QStringLiteral("date(%1)").arg(dump(*e.args[0]));
+        case Conversion::StoreChar:
+        case Conversion::StoreVarchar2:
+        case Conversion::StoreNumber: return QStringLiteral("store-%1(%2)").arg(typeName(e.type), dump(*e.args[0]));
         case Conversion::None: break;
         }
         return dump(*e.args[0]);

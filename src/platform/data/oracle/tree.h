@@ -100,6 +100,10 @@ enum class Conversion : unsigned char {
     DateToText,    // TO_CHAR with the session's date format
     TextToNumber,  // with the session's decimal and group characters; ORA-01722 when it is none
     TextToDate,    // with the session's date format; ORA-01861 ... when it does not match
+    // A value stored into a column of the node's type (INSERT, UPDATE):
+    StoreChar,     // CHAR(n): padded with blanks to n; ORA-12899 when longer
+    StoreVarchar2, // VARCHAR2(n): ORA-12899 when longer than n bytes
+    StoreNumber,   // NUMBER(p,s): rounded to s decimals; ORA-01438 past p digits
 };
 
 struct OrderItem {

@@ -552,10 +552,55 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// ORA_RAISE(text): an Oracle error the printed SQL raises itself.
+void raiseError(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const std::string message(textOf(argv[0]));
+    sqlite3_result_error(ctx, message.c_str(), -1);
+}
+
 // NVL(a, b): both already evaluated, as Oracle evaluates both.
 void nvl(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+// Values as a column of that type stores them.
+void storeChar(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] { resultText(ctx, ora::padChar(textOf(argv[0]), sqlite3_value_int(argv[1]))); });
+}
+
+void storeVarchar2(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_bytes(argv[0]) > sqlite3_value_int(argv[1])) {
+        const std::string msg = "ORA-12899: value too large for column (actual: " + std::to_string(sqlite3_value_bytes(argv[0]))
+            + ", maximum: " + std::to_string(sqlite3_value_int(argv[1])) + ")";
+        sqlite3_result_error(ctx, msg.c_str(), -1);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+void storeNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    guarded(ctx, [&] {
+        const int precision = sqlite3_value_int(argv[1]);
+        const int scale = sqlite3_value_int(argv[2]);
+        const Number n = ora::round(*numberOf(argv[0]), scale);
+        // At most precision - scale digits before the decimal point.
+        Number limit = 1;
+        for (int i = 0; i < precision - scale; ++i)
+            limit = limit * Number(10);
+        if (ora::abs(n) >= limit)
+            sqlite3_result_error(ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+        else
+            resultNumber(ctx, n);
+    });
 }
 
 // --- session and the suite's routines ---------------------------------------
@@ -843,6 +888,10 @@ void install(sqlite3* db, Session* session)
         {"ORA_TO_DATE", 2, volatile_, toDate},
         {"ORA_TEXT_DATE", 1, volatile_, toDate},
         {"ORA_NVL", 2, pure, nvl},
+        {"ORA_RAISE", 1, volatile_, raiseError},
+        {"ORA_STORE_CHAR", 2, pure, storeChar},
+        {"ORA_STORE_VARCHAR2", 2, pure, storeVarchar2},
+        {"ORA_STORE_NUMBER", 3, pure, storeNumber},
         {"ORA_USER", 0, session_, user},
         {"SET_NLS_PARAMETERS", 0, volatile_, setNlsParameters},
         {"PKG_KAVRO_SET_EMPRESA", 1, volatile_, setEmpresa},

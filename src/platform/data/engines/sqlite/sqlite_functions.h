@@ -26,6 +26,8 @@ namespace kavro::data::sqlite {
 //   conversion   ORA_TO_CHAR_NUM ORA_TO_CHAR_DATE ORA_TO_NUMBER ORA_TO_DATE and the
 //                implicit ORA_NUM_TEXT ORA_DATE_TEXT ORA_TEXT_NUM ORA_TEXT_DATE
 //   choices      ORA_NVL (both arguments evaluated)
+//   storing      ORA_STORE_CHAR ORA_STORE_VARCHAR2 ORA_STORE_NUMBER (a value as
+//                its column holds it)
 //   session      ORA_USER, SET_NLS_PARAMETERS, PKG_KAVRO_SET_EMPRESA,
 //                PKG_KAVRO_GET_EMPRESA, PERMISSAO_EMPRESA (table
 //                PERMISSAO_USUARIO_EMPRESA), SET_ROLE (table ROLE_SENHA: HASH =

@@ -436,7 +436,10 @@ QString Printer::expr(const Expr& e)
     case ExprKind::Exists:
         return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
     case ExprKind::Subquery:
-        return QStringLiteral("(%1)").arg(query(*e.query));
+        // One row at most, as Oracle's scalar subquery (ORA-01427 otherwise).
+        return QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ORA_RAISE('ORA-01427: single-row subquery returns "
+                              "more than one row') ELSE max(%1) END FROM (SELECT * FROM (%2) LIMIT 2))")
+            .arg(quoted(e.query->columns.front().name), query(*e.query));
     case ExprKind::Case: {
         QString s = QStringLiteral("CASE");
         if (e.operand)
@@ -455,6 +458,12 @@ QString Printer::expr(const Expr& e)
         case Conversion::DateToText: return QStringLiteral("ORA_DATE_TEXT(%1)").arg(expr(*e.args[0]));
         case Conversion::TextToNumber: return QStringLiteral("ORA_TEXT_NUM(%1)").arg(expr(*e.args[0]));
         case Conversion::TextToDate: return QStringLiteral("ORA_TEXT_DATE(%1)").arg(expr(*e.args[0]));
+        case Conversion::StoreChar:
+            return QStringLiteral("ORA_STORE_CHAR(%1, %2)").arg(expr(*e.args[0])).arg(e.type.length);
+        case Conversion::StoreVarchar2:
+            return QStringLiteral("ORA_STORE_VARCHAR2(%1, %2)").arg(expr(*e.args[0])).arg(e.type.length);
+        case Conversion::StoreNumber:
+            return QStringLiteral("ORA_STORE_NUMBER(%1, %2, %3)").arg(expr(*e.args[0])).arg(e.type.precision).arg(e.type.scale);
         case Conversion::None: break;
         }
         return expr(*e.args[0]);
