@@ -290,6 +290,11 @@ Sql Printer::convert(const Expr& e)
     case Conversion::DateToText: return formatDate(timestamp(x), m_nls.dateFormat);
     case Conversion::TextToNumber: return readNumber(text(x), m_nls);
     case Conversion::TextToDate: return readDate(text(x), m_nls.dateFormat);
+    // The server's char(n), varchar(n) and numeric(p,s) columns pad, check
+    // and round what they store themselves.
+    case Conversion::StoreChar:
+    case Conversion::StoreVarchar2:
+    case Conversion::StoreNumber:
     case Conversion::None: break;
     }
     return expr(x);
