@@ -262,10 +262,6 @@ void TestOracleFrontEnd::refusesWithOracleErrors_data()
                                          << "ORA-25156: old style outer join (+) cannot be used with ANSI joins";
     QTest::newRow("tables outer-joined to each other") << "select 1 from t, u where t.a(+) = u.a and u.a(+) = t.a"
                                                        << "ORA-01416: two tables cannot be outer-joined to each other";
-    QTest::newRow("ROWNUM limit before grouping")
-        << "select count(*) from t where rownum <= 2" << "ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups";
-    QTest::newRow("ROWNUM limit before an analytic function")
-        << "select a, sum(a) over () from t where rownum <= 2" << "ORA-00904: \"ROWNUM\": a ROWNUM limit";
     QTest::newRow("ROWNUM compared with a parameter") << "select a from t where rownum > :n" << "ORA-00904: \"ROWNUM\"";
     QTest::newRow("too many arguments") << "select substr(s, 1, 2, 3) from t"
                                         << "ORA-00939: too many arguments for function SUBSTR";

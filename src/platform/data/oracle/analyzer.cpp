@@ -488,27 +488,6 @@ private:
 
         grouping(q, scope);
         rowLimitOrder(q);
-        limitBeforeGrouping(q);
-    }
-
-    // ROWNUM limits the rows of the FROM and WHERE, before they are grouped,
-    // made DISTINCT or seen by an analytic function; an engine limits the
-    // block's result. Those blocks are refused rather than answered wrongly.
-    static void limitBeforeGrouping(const Query& q)
-    {
-        const Select& s = *q.select;
-        if (!s.rowLimit)
-            return;
-        bool grouped = s.distinct || !s.groupBy.empty() || s.having;
-        for (const SelectItem& item : s.items) {
-            grouped = grouped || detail::hasAggregate(*item.expr);
-            detail::visit(*item.expr, [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
-        }
-        if (grouped)
-            throw Error(QStringLiteral("ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups, aggregates, "
-                                       "is DISTINCT or uses an analytic function is not supported; limit the rows in an "
-                                       "inline view"),
-                        s.rowLimit->offset);
     }
 
     // SELECT ... FROM (SELECT ... ORDER BY ...) WHERE ROWNUM <= n: ROWNUM

@@ -865,11 +865,24 @@ private:
             break;
         }
         if (accept("(")) {
-            if (is("SELECT") || is("WITH") || nestedQueryAhead()) {
+            if (is("SELECT") || is("WITH")) {
                 auto e = node(ExprKind::Subquery, at);
                 e->query = query();
                 expectClose();
                 return e;
+            }
+            if (nestedQueryAhead()) {
+                // "((SELECT ...))" is a parenthesised query; "((SELECT ...) = 1)"
+                // a condition whose operand is one: read as the first, else the second.
+                const int start = m_pos;
+                try {
+                    auto e = node(ExprKind::Subquery, at);
+                    e->query = query();
+                    expectClose();
+                    return e;
+                } catch (const Error&) {
+                    m_pos = start;
+                }
             }
             ExprPtr inner = expression();
             if (is(",")) {

@@ -4,6 +4,8 @@
 
 #include "platform/data/engines/sqlite/sqlite_printer.h"
 
+#include "platform/data/oracle/analyzer_detail.h"
+#include "platform/data/oracle/front_end.h"
 #include "platform/data/oracle/lib/date.h"
 
 #include <QDate>
@@ -111,9 +113,29 @@ public:
         }
         if (!q.orderBy.empty())
             out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
-        if (q.kind == Query::Kind::Select && q.select->rowLimit)
+        if (q.kind == Query::Kind::Select && q.select->rowLimit) {
+            limitBeforeGrouping(*q.select);
             out += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*q.select->rowLimit));
+        }
         return out;
+    }
+
+    // ROWNUM limits the rows of the FROM and WHERE before they are grouped,
+    // made DISTINCT or seen by an analytic function; LIMIT here would limit
+    // the block's result. Such a block is refused rather than answered wrongly.
+    static void limitBeforeGrouping(const Select& s)
+    {
+        bool grouped = s.distinct || !s.groupBy.empty() || s.having;
+        for (const SelectItem& item : s.items) {
+            grouped = grouped || oracle::detail::hasAggregate(*item.expr);
+            oracle::detail::visit(*item.expr,
+                                  [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
+        }
+        if (grouped)
+            throw oracle::Error(QStringLiteral("ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups, "
+                                               "aggregates, is DISTINCT or uses an analytic function is not supported "
+                                               "on the file; limit the rows in an inline view"),
+                                s.rowLimit->offset);
     }
 
     QString expr(const Expr& e);
@@ -139,7 +161,10 @@ private:
         for (const SelectItem& i : s.items)
             items << expr(*i.expr) + QStringLiteral(" AS ") + quoted(i.name);
         out += items.join(QStringLiteral(", "));
-        const bool onlyDual = s.from.size() == 1 && s.from.front().item->kind == FromItem::Kind::Dual;
+        bool onlyDual = s.from.size() == 1 && s.from.front().item->kind == FromItem::Kind::Dual;
+        // SELECT * FROM DUAL reads its one column: then DUAL is a row of its own.
+        for (const SelectItem& i : s.items)
+            oracle::detail::visit(*i.expr, [&](const Expr& x) { onlyDual = onlyDual && x.kind != ExprKind::Column; });
         if (!onlyDual && !s.from.empty()) {
             out += QStringLiteral(" FROM ");
             for (const Join& j : s.from) {
