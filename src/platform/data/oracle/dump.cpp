@@ -104,15 +104,7 @@ QString selectText(const Select& s)
     out += items.join(QStringLiteral(", "));
     out += QStringLiteral(" FROM ");
     for (const Join& j : s.from) {
-        switch (j.kind) {
-        case JoinKind::First: break;
-        case JoinKind::Comma: out += QStringLiteral(", "); break;
-        case JoinKind::Inner: out += QStringLiteral(" JOIN "); break;
-        case JoinKind::Left: out += QStringLiteral(" LEFT JOIN "); break;
-        case JoinKind::Right: out += QStringLiteral(" RIGHT JOIN "); break;
-        case JoinKind::Full: out += QStringLiteral(" FULL JOIN "); break;
-        case JoinKind::Cross: out += QStringLiteral(" CROSS JOIN "); break;
-        }
+        out += joinKeyword(j.kind);
         out += itemText(*j.item);
         if (j.on)
             out += QStringLiteral(" ON ") + dump(*j.on);

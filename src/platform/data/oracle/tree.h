@@ -157,6 +157,21 @@ struct OutputColumn {
 
 enum class JoinKind : unsigned char { First, Comma, Inner, Left, Right, Full, Cross };
 
+// How a join step is written between the item before it and its own item.
+inline QLatin1String joinKeyword(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First: return QLatin1String("");
+    case JoinKind::Comma: return QLatin1String(", ");
+    case JoinKind::Inner: return QLatin1String(" JOIN ");
+    case JoinKind::Left: return QLatin1String(" LEFT JOIN ");
+    case JoinKind::Right: return QLatin1String(" RIGHT JOIN ");
+    case JoinKind::Full: return QLatin1String(" FULL JOIN ");
+    case JoinKind::Cross: return QLatin1String(" CROSS JOIN ");
+    }
+    return QLatin1String("");
+}
+
 struct FromItem {
     enum class Kind : unsigned char { Table, Query, Dual };
     // The parser's: the table's name as written (unquoted parts upper-case).

@@ -380,10 +380,10 @@ QString Printer::from(const std::vector<Join>& joins)
         switch (j.kind) {
         case JoinKind::First:
         case JoinKind::Comma:
-            sql += (i < firstJoin && firstJoin == joins.size() ? QStringLiteral(", ") : QStringLiteral(" CROSS JOIN ")) + item;
+            sql += joinKeyword(i < firstJoin && firstJoin == joins.size() ? JoinKind::Comma : JoinKind::Cross) + item;
             break;
         case JoinKind::Cross:
-            sql += QStringLiteral(" CROSS JOIN ") + item;
+            sql += joinKeyword(JoinKind::Cross) + item;
             break;
         case JoinKind::Inner:
         case JoinKind::Left:
@@ -391,11 +391,7 @@ QString Printer::from(const std::vector<Join>& joins)
         case JoinKind::Full: {
             if (i == firstJoin && firstJoin >= 2)
                 sql = u'(' + sql + u')';
-            const char* kind = j.kind == JoinKind::Inner  ? " JOIN "
-                               : j.kind == JoinKind::Left ? " LEFT JOIN "
-                               : j.kind == JoinKind::Right ? " RIGHT JOIN "
-                                                           : " FULL JOIN ";
-            sql += QLatin1String(kind) + item;
+            sql += joinKeyword(j.kind) + item;
             if (j.on) {
                 sql += QStringLiteral(" ON ") + condition(*j.on);
             } else if (!j.usingColumns.isEmpty()) {
