@@ -6,6 +6,7 @@
 #include "platform/report/document.h"
 #include "platform/report/memory_pipeline.h"
 #include "platform/report/report.h"
+#include "worker_gate.h"
 
 #include <QStringList>
 #include <memory>
@@ -110,5 +111,16 @@ struct Bench {
         return out;
     }
 };
+
+// Holds the report's worker at the header of one group (not on its reprints).
+inline void gateAtGroup(Bench& b, const QString& group, Gate& gate)
+{
+    b.report->setHandler("GroupHeaderBefore", [&b, group, &gate] {
+        ++b.calls["GroupHeaderBefore"];
+        if (!b.report->reprintingGroupHeader() && b.main.field("GRP").toString() == group)
+            gate.pass();
+        b.child.first();
+    });
+}
 
 } // namespace fixtures

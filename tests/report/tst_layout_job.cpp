@@ -20,6 +20,7 @@
 using namespace kavro::report;
 using fixtures::Bench;
 using fixtures::Gate;
+using fixtures::gateAtGroup;
 
 namespace {
 
@@ -29,17 +30,6 @@ QList<QPair<QString, int>> groups(int n)
     for (int i = 0; i < n; ++i)
         out.append({QStringLiteral("G%1").arg(i + 1, 2, 10, QLatin1Char('0')), 1});
     return out;
-}
-
-// Stops the worker at the header of one group (not on its reprints).
-void gateAtGroup(Bench& b, const QString& group, Gate& gate)
-{
-    b.report->setHandler("GroupHeaderBefore", [&b, group, &gate] {
-        ++b.calls["GroupHeaderBefore"];
-        if (!b.report->reprintingGroupHeader() && b.main.field("GRP").toString() == group)
-            gate.pass();
-        b.child.first();
-    });
 }
 
 QList<QStringList> allTexts(const Document& doc)

@@ -23,6 +23,7 @@
 
 using namespace kavro::report;
 using fixtures::Bench;
+using fixtures::gateAtGroup;
 using fixtures::Gate;
 
 namespace {
@@ -90,17 +91,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Holds the report's worker at the header of one group (not on its reprints).
-void gateAtGroup(Bench& b, const QString& group, Gate& gate)
-{
-    b.report->setHandler("GroupHeaderBefore", [&b, group, &gate] {
-        ++b.calls["GroupHeaderBefore"];
-        if (!b.report->reprintingGroupHeader() && b.main.field("GRP").toString() == group)
-            gate.pass();
-        b.child.first();
-    });
 }
 
 // Calls `shown` (from the event loop, right after) with each dialog the
