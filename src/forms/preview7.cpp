@@ -836,7 +836,8 @@ bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ToolBar1 && event->type() == QEvent::Resize)
         LayoutToolbar();
-    if (watched == E_Pesquisa) {
+    if (watched == E_Pesquisa
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Esc in the search field belongs to the search: it clears the text and
         // its marks (an empty field hands the focus back to the page field),

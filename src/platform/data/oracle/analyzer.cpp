@@ -723,6 +723,9 @@ private:
                 return;
             }
         }
+        // Resolving may replace the item's node: the error below points at
+        // where the item was written, kept before.
+        const int offset = e.offset;
         value(o.expr, scope, Place{true, true, false, false, "ORDER BY"});
         // An expression that is a select-list item sorts by that item.
         for (int i = 0; i < int(q.select->items.size()); ++i)
@@ -732,7 +735,7 @@ private:
                 return;
             }
         if (q.select->distinct)
-            throw Error(QStringLiteral("ORA-01791: not a SELECTed expression"), e.offset);
+            throw Error(QStringLiteral("ORA-01791: not a SELECTed expression"), offset);
     }
 
     void orderBy(Query& q)
