@@ -268,7 +268,7 @@ void TestOracleFrontEnd::refusesWithOracleErrors_data()
     QTest::newRow("not enough arguments") << "select decode(a, 1) from t"
                                           << "ORA-00938: not enough arguments for function DECODE";
     QTest::newRow("analytic function without window") << "select row_number() from t"
-                                                      << "ORA-30484: missing window specification";
+                                                      << "ORA-30484: missing window (OVER clause)";
     QTest::newRow("EXTRACT of an hour from a DATE") << "select extract(hour from d) from t"
                                                     << "ORA-30076: invalid extract field for extract source";
     QTest::newRow("malformed DATE literal") << "select DATE '2026-02-30' from dual"

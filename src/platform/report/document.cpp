@@ -63,22 +63,22 @@ QString fontKey(const FontSpec& f)
 } // namespace
 
 struct Document::Fonts {
-    std::vector<FontSpec> specs;
-    std::vector<QString> families; // each spec's family as this system has it
+    std::vector<FontSpec> faces;
+    std::vector<QString> families; // each face's family as this system has it
     QHash<QString, std::uint16_t> index;
     QHash<QString, std::uint32_t> strings;
 
-    void add(const FontSpec& spec)
+    void add(const FontSpec& face)
     {
-        specs.push_back(spec);
-        families.push_back(resolveFamily(spec.family));
+        faces.push_back(face);
+        families.push_back(resolveFamily(face.family));
     }
 
     // A new font object for every painting: a QFont caches its engine per
     // thread, so one shared between threads that paint would be written by both.
     QFont font(std::uint16_t id) const
     {
-        const FontSpec& s = specs[id];
+        const FontSpec& s = faces[id];
         QFont f(families[id]);
         f.setPointSizeF(s.sizePt);
         f.setBold(s.bold);
@@ -130,11 +130,11 @@ PagePtr Document::finishPage()
     auto page = std::make_shared<FinishedPage>();
     page->index = static_cast<int>(pages_.size()) - 1;
     page->primitives = std::move(primitives);
-    page->fonts.assign(fonts_->specs.begin() + static_cast<std::ptrdiff_t>(fontsSent_), fonts_->specs.end());
+    page->fonts.assign(fonts_->faces.begin() + static_cast<std::ptrdiff_t>(fontsSent_), fonts_->faces.end());
     page->pens.assign(pens_.begin() + static_cast<std::ptrdiff_t>(pensSent_), pens_.end());
     page->strings = strings_.mid(stringsSent_);
     page->outline.assign(outline_.begin() + static_cast<std::ptrdiff_t>(outlineSent_), outline_.end());
-    fontsSent_ = fonts_->specs.size();
+    fontsSent_ = fonts_->faces.size();
     pensSent_ = pens_.size();
     stringsSent_ = strings_.size();
     outlineSent_ = outline_.size();
@@ -148,14 +148,14 @@ void Document::appendPage(const FinishedPage& page)
                               .arg(page.index + 1)
                               .arg(pageCount()));
     for (const FontSpec& f : page.fonts) {
-        fonts_->index.insert(fontKey(f), static_cast<std::uint16_t>(fonts_->specs.size()));
+        fonts_->index.insert(fontKey(f), static_cast<std::uint16_t>(fonts_->faces.size()));
         fonts_->add(f);
     }
     pens_.insert(pens_.end(), page.pens.begin(), page.pens.end());
     strings_.append(page.strings);
     outline_.insert(outline_.end(), page.outline.begin(), page.outline.end());
     pages_.push_back(page.primitives);
-    fontsSent_ = fonts_->specs.size();
+    fontsSent_ = fonts_->faces.size();
     pensSent_ = pens_.size();
     stringsSent_ = strings_.size();
     outlineSent_ = outline_.size();
@@ -177,9 +177,9 @@ std::uint16_t Document::fontId(const FontSpec& font)
     const auto it = fonts_->index.constFind(key);
     if (it != fonts_->index.constEnd())
         return *it;
-    if (fonts_->specs.size() >= 0xffff)
+    if (fonts_->faces.size() >= 0xffff)
         throw ReportError(QStringLiteral("Fontes demais no relatório"));
-    const auto id = static_cast<std::uint16_t>(fonts_->specs.size());
+    const auto id = static_cast<std::uint16_t>(fonts_->faces.size());
     fonts_->add(font);
     fonts_->index.insert(key, id);
     return id;
@@ -210,7 +210,7 @@ double Document::textWidthMm(std::uint16_t fontId, const QString& text) const
     // Measured at a large pixel size and scaled down: the advance of an
     // unhinted outline is proportional to its size, whatever the resolution.
     constexpr int kReferencePixels = 1000;
-    const FontSpec& s = fonts_->specs.at(fontId);
+    const FontSpec& s = fonts_->faces.at(fontId);
     QFont f(fonts_->families.at(fontId));
     f.setPixelSize(kReferencePixels);
     f.setBold(s.bold);
@@ -354,7 +354,7 @@ void Document::paintPage(int index, QPainter& painter, const QDateTime& printTim
     const double sx = dpiX / 25.4;
     const double sy = dpiY / 25.4;
     // The page's fonts, made on first use in this painting (see Fonts::font).
-    std::vector<std::optional<QFont>> fonts(fonts_->specs.size());
+    std::vector<std::optional<QFont>> fonts(fonts_->faces.size());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -372,7 +372,7 @@ void Document::paintPage(int index, QPainter& painter, const QDateTime& printTim
                 if (!font)
                     font = fonts_->font(p.style);
                 painter.setFont(*font);
-                painter.setPen(QColor::fromRgba(fonts_->specs[p.style].color.rgba()));
+                painter.setPen(QColor::fromRgba(fonts_->faces[p.style].color.rgba()));
                 currentPen = -1;
             }
             Qt::Alignment align = Qt::AlignLeft;

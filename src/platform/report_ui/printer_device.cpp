@@ -35,8 +35,8 @@ namespace kavro::report {
 namespace {
 
 // The cancel box: one sheet is drawn per turn of its own modal loop, so it
-// paints and "Cancelar" answers between sheets without a nested
-// processEvents (which QProgressDialog runs in setValue when it is modal).
+// paints and "Cancelar" answers between sheets; QProgressDialog is not used
+// because its modal setValue pumps events from inside the caller.
 class ProgressBox : public PrintProgress {
 public:
     ProgressBox(int pageCount, QWidget* parent) : box_(parent)

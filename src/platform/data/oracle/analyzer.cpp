@@ -1528,7 +1528,7 @@ private:
                             .arg(QLatin1String(info.name)),
                         x.offset);
         if (analytic && !x.window)
-            throw Error(QStringLiteral("ORA-30484: missing window specification for this function (%1)")
+            throw Error(QStringLiteral("ORA-30484: missing window (OVER clause) for this function (%1)")
                             .arg(QLatin1String(info.name)),
                         x.offset);
         if (x.window && !aggregate && !analytic)
@@ -1541,7 +1541,7 @@ private:
                             .arg(QLatin1String(info.name), QLatin1String(place.clause)),
                         x.offset);
         if (analytic && x.window->orderBy.empty())
-            throw Error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window specification (%1)")
+            throw Error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window (OVER clause) (%1)")
                             .arg(QLatin1String(info.name)),
                         x.offset);
 
