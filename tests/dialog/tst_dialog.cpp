@@ -17,6 +17,7 @@
 #include "reports/pre_embarque/ex_rcontrole_pre_embarque_v2.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/demo_module.h"
 #include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
@@ -247,16 +248,8 @@ private slots:
         qputenv("KAVRO_ROLE_PASSWORD", kRolePassword.toUtf8());
         qputenv("KAVRO_SETTINGS", m_dir.filePath(QStringLiteral("none.ini")).toUtf8());
         m_db = m_dir.filePath(QStringLiteral("r213.db"));
-        tools::DemoDbOptions options;
-        options.path = m_db;
-        options.rolePassword = kRolePassword;
         try {
-            tools::buildDemoDatabase(options);
-            host::startModule();
-            const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit()
-                                     + "\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY="
-                                     + QByteArray::number(tools::DemoFilter::company) + "\r\n";
-            host::syncConnection(block.constData());
+            testsupport::openModuleOnDemoDatabase(m_db, kRolePassword);
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }

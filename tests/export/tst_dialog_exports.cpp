@@ -18,6 +18,7 @@
 #include "reports/pre_embarque/pre_embarque_sheet.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/demo_module.h"
 #include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
 
@@ -56,21 +57,7 @@ struct FakeSaveDialogs final : forms::SavePdfDialogProvider {
     }
 };
 
-// A printer dialog that confirms and prints to a PDF file.
-class PdfPrintDialog final : public ui::PrintDialog {
-public:
-    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    using ui::PrintDialog::execute;
-    bool execute(QWidget*, QPrinter& printer, int) override
-    {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path_);
-        return true;
-    }
-
-private:
-    QString path_;
-};
+using testsupport::PdfPrintDialog;
 
 // Runs `step` from the modal preview's own loop every few milliseconds once
 // the report is laid out, until it returns true; then closes the preview as
@@ -151,16 +138,8 @@ private slots:
         qputenv("KAVRO_ROLE_PASSWORD", kRolePassword.toUtf8());
         qputenv("KAVRO_SETTINGS", m_dir.filePath(QStringLiteral("none.ini")).toUtf8());
         m_db = m_dir.filePath(QStringLiteral("r213.db"));
-        tools::DemoDbOptions options;
-        options.path = m_db;
-        options.rolePassword = kRolePassword;
         try {
-            tools::buildDemoDatabase(options);
-            host::startModule();
-            const QByteArray block = "SERVER NAME=sqlite:" + m_db.toLocal8Bit()
-                                     + "\r\nUSER NAME=KAVRO_DEMO\r\nPASSWORD=x\r\nDEFAULT COMPANY="
-                                     + QByteArray::number(tools::DemoFilter::company) + "\r\n";
-            host::syncConnection(block.constData());
+            testsupport::openModuleOnDemoDatabase(m_db, kRolePassword);
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }

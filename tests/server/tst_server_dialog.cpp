@@ -16,6 +16,7 @@
 #include "reports/pre_embarque/db_lookup_combo_box.h"
 #include "reports/pre_embarque/tf_rcontrole_pre_embarque_v2.h"
 #include "session/global_library.h"
+#include "support/demo_module.h"
 #include "support/pdf_tools.h"
 #include "support/run_program.h"
 #include "tools/demo_db/demo_db.h"
@@ -33,20 +34,7 @@ namespace {
 
 const QString kTool = QStringLiteral(KAVRO_BINARY_DIR "/src/tools/kavro-r213");
 
-class PdfPrintDialog final : public ui::PrintDialog {
-public:
-    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    using ui::PrintDialog::execute;
-    bool execute(QWidget*, QPrinter& printer, int) override
-    {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path_);
-        return true;
-    }
-
-private:
-    QString path_;
-};
+using testsupport::PdfPrintDialog;
 
 } // namespace
 
