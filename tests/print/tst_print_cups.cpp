@@ -26,7 +26,10 @@
 #include "tools/demo_db/demo_db.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -648,6 +651,73 @@ private slots:
         QTest::keyClick(to, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(printer.pageRanges().toString(), QStringLiteral("1-693"));
+    }
+
+    void printDialogFollowsTheLayoutAndRefusesPagesPastItsEnd()
+    {
+        // "&Imprime" opens Qt's dialog while the report is laid out: its line
+        // ends on the report's length, and with that known "de 1 a 9999" is
+        // refused there, the focus back in the number box; the corrected
+        // range is what the queue gets.
+        m_form->PrintDialog1.reset(new ui::QtPrintDialog);
+        QStringList lines;
+        QString refused, queue;
+        bool openAfterRefusal = false, focusInTo = false, done = false;
+        QDeadlineTimer deadline(20000);
+        QTimer clerk;
+        clerk.setInterval(5);
+        connect(&clerk, &QTimer::timeout, this, [&] {
+            QPointer<ui::ReportPrintDialog> shown = qobject_cast<ui::ReportPrintDialog*>(QApplication::activeModalWidget());
+            if (deadline.hasExpired()) { // a flow that went wrong fails instead of hanging
+                clerk.stop();
+                if (QWidget* front = QApplication::activeModalWidget())
+                    front->close();
+                return;
+            }
+            if (!shown || !shown->isVisible())
+                return;
+            const auto* line = shown->findChild<QLabel*>(QStringLiteral("preparacao"));
+            if (!line || !line->isVisible())
+                return;
+            if (lines.isEmpty() || lines.last() != line->text())
+                lines << line->text();
+            if (line->text() != QStringLiteral("O relatório tem 13 páginas"))
+                return;
+            clerk.stop();
+            auto* to = shown->findChild<QSpinBox*>(QStringLiteral("to"));
+            QPushButton* ok = shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(shown->findChild<QRadioButton*>(QStringLiteral("printRange")), Qt::LeftButton);
+            typeInto(shown->findChild<QSpinBox*>(QStringLiteral("from")), QStringLiteral("1"));
+            typeInto(to, QStringLiteral("9999"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            refused = m_boxes->shown.isEmpty() ? QString() : m_boxes->shown.last().text;
+            openAfterRefusal = shown && shown->isVisible();
+            focusInTo = QApplication::focusWidget() == to;
+            typeInto(to, QStringLiteral("5"));
+            queue = shown->printer()->printerName();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            done = true;
+        });
+        clerk.start();
+        const QList<CupsServer::Job> before = m_cups.jobs();
+        QTest::mouseClick(m_form->B_Imprime, Qt::LeftButton);
+        clerk.stop();
+        QVERIFY2(done, qPrintable(QStringLiteral("the dialog's line never gave the length; it read: ") + lines.join(" | ")));
+        QCOMPARE(lines.last(), QStringLiteral("O relatório tem 13 páginas"));
+        for (const QString& line : lines.mid(0, lines.size() - 1))
+            QVERIFY2(line.startsWith(QStringLiteral("Preparando o relatório: página ")), qPrintable(line));
+        QCOMPARE(refused,
+                 QStringLiteral("O relatório tem 13 páginas: a página 9999 não existe. Escolha páginas de 1 a 13."));
+        QVERIFY(openAfterRefusal);
+        QVERIFY(focusInTo);
+
+        QCOMPARE(m_boxes->shown.size(), 2);
+        QCOMPARE(m_boxes->shown[1].text, report::jobSentMessage(queue, 5));
+        const QList<CupsServer::Job> after = m_cups.jobs();
+        QCOMPARE(after.size(), before.size() + 1);
+        const testsupport::Read<QList<QString>> letters = pageLetters(m_cups.submittedFile(after.last().id));
+        QVERIFY2(letters.ok(), qPrintable(letters.failure));
+        QCOMPARE(letters.value, m_exportLetters.mid(0, 5));
     }
 };
 

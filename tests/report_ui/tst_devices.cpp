@@ -4,17 +4,26 @@
 #include "platform/report/report_error.h"
 #include "platform/report_ui/printer_device.h"
 #include "platform/report_ui/report_viewer.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/print_dialog.h"
 #include "support/pdf_tools.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +74,78 @@ public:
         return std::make_unique<Progress>(this);
     }
 };
+
+// Qt's print dialog as the module opens it on a report still being laid out,
+// its printer pointed at outputFile ("Print to file").
+class QtPrintDialogs : public FakePrintDialogs {
+public:
+    bool execPrintDialogDuringLayout(QPrinter& printer, kavro::ui::ReportPreparation& preparation,
+                                     QWidget* parent) override
+    {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outputFile);
+        return kavro::ui::QtPrintDialog().executeDuringLayout(parent, printer, preparation);
+    }
+};
+
+// The clerk in front of a modal flow, acting from the flow's own event loop:
+// each step waits for its condition (looked at every few milliseconds), then
+// acts. A step still waiting after 20 s closes the window in front, so a
+// broken flow fails instead of hanging; waiting() then names that step.
+class Clerk : public QObject {
+public:
+    struct Step {
+        QString waitsFor;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Clerk(QList<Step> steps) : steps_(std::move(steps)), deadline_(20000)
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (next_ == steps_.size())
+                return timer_.stop();
+            if (steps_[next_].ready()) {
+                steps_[next_].act();
+                ++next_;
+                deadline_.setRemainingTime(20000);
+            } else if (deadline_.hasExpired()) {
+                timer_.stop();
+                if (QWidget* front = QApplication::activeModalWidget())
+                    front->close();
+            }
+        });
+        timer_.start(5);
+    }
+    QString waiting() const { return next_ < steps_.size() ? steps_[next_].waitsFor : QString(); }
+
+private:
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+    QDeadlineTimer deadline_;
+    QTimer timer_;
+};
+
+// The module's print dialog in front, once it shows.
+kavro::ui::ReportPrintDialog* printDialogShown()
+{
+    auto* dialog = qobject_cast<kavro::ui::ReportPrintDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+QString preparationLine(const QWidget* dialog)
+{
+    const auto* line = dialog ? dialog->findChild<QLabel*>("preparacao") : nullptr;
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+// A "from / to" box as a clerk types into it.
+void typeInto(QSpinBox* box, const QString& text)
+{
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
 
 // The page numbers ("Página N de M") of a PDF's pages, in paper order.
 testsupport::Read<QList<int>> printedPageNumbers(const QString& path)
@@ -122,6 +203,8 @@ class DevicesTest : public QObject {
 private slots:
     void cancelledPrintDialogPrintsNothing();
     void confirmedBeforeTheLastPageWaitsInABoxThatCanStop();
+    void printDialogFollowsTheLayout();
+    void layoutErrorClosesTheOpenPrintDialog();
     void printingSendsTheLaidOutPagesWithoutRerunningHandlers();
     void cancelBoxStopsPrintingAndLeavesNoFile();
     void printedCopyCarriesThePrintTimeNotThePreviews();
@@ -218,6 +301,102 @@ void DevicesTest::confirmedBeforeTheLastPageWaitsInABoxThatCanStop()
     QCOMPARE(dialogs.pagesReported, 3);
     QVERIFY(QFile::exists(dialogs.outputFile));
     QCOMPARE(b.report->document()->pageCount(), 3);
+}
+
+void DevicesTest::printDialogFollowsTheLayout()
+{
+    // Qt's dialog opens while the worker is held at the third group: its
+    // line names the page being prepared, then the report's length; with the
+    // length known a range past the end is refused before the dialog closes,
+    // and the corrected range is what prints.
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+    kavro::ui::RecordingMessageBoxes boxes;
+    Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
+    QtPrintDialogs dialogs;
+    dialogs.outputFile = dir.filePath("printed.pdf");
+    Gate gate;
+    gateAtGroup(b, "C", gate);
+    const auto release = qScopeGuard([&] { gate.open(); });
+
+    QPointer<kavro::ui::ReportPrintDialog> shown;
+    QSpinBox* to = nullptr;
+    QString whileHeld, refused;
+    bool openAfterRefusal = false, focusInTo = false;
+    const auto ok = [&] { return shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok); };
+    Clerk clerk({
+        // The first group's page has arrived by the time the worker is at the third.
+        {"the dialog naming a page past the first, the layout held",
+         [&] {
+             static const QRegularExpression pastTheFirst("^Preparando o relatório: página [23] \\.\\.\\.$");
+             return (shown = printDialogShown()) && gate.arrived(0)
+                    && pastTheFirst.match(preparationLine(shown)).hasMatch();
+         },
+         [&] {
+             whileHeld = preparationLine(shown);
+             gate.open();
+         }},
+        {"the report's length in the dialog", [&] { return preparationLine(shown) == "O relatório tem 3 páginas"; },
+         [&] {
+             to = shown->findChild<QSpinBox*>("to");
+             QTest::mouseClick(shown->findChild<QRadioButton*>("printRange"), Qt::LeftButton);
+             typeInto(shown->findChild<QSpinBox*>("from"), "2");
+             typeInto(to, "5");
+             QTest::mouseClick(ok(), Qt::LeftButton);
+             refused = boxes.shown.isEmpty() ? QString() : boxes.shown.last().text;
+             openAfterRefusal = shown && shown->isVisible();
+             focusInTo = QApplication::focusWidget() == to;
+             typeInto(to, "3");
+             QTest::mouseClick(ok(), Qt::LeftButton);
+         }},
+    });
+    QVERIFY(printReport(*b.report, dialogs, nullptr));
+    QCOMPARE(clerk.waiting(), QString());
+    QVERIFY(!whileHeld.isEmpty());
+    QCOMPARE(refused, QStringLiteral("O relatório tem 3 páginas: a página 5 não existe. Escolha páginas de 1 a 3."));
+    QVERIFY(openAfterRefusal);
+    QVERIFY(focusInTo);
+    QCOMPARE(boxes.shown.size(), 1);
+    const testsupport::Read<QList<int>> numbers = printedPageNumbers(dialogs.outputFile);
+    QVERIFY2(numbers.ok(), qPrintable(numbers.failure));
+    QCOMPARE(numbers.value, (QList<int>{2, 3}));
+}
+
+void DevicesTest::layoutErrorClosesTheOpenPrintDialog()
+{
+    // The layout fails while the clerk is still in the dialog: the dialog
+    // closes and the error leaves at once, told once by whoever asked to
+    // print; no printer is asked for and nothing is printed.
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+    kavro::ui::RecordingMessageBoxes boxes;
+    Bench b({{"A", 1}, {"B", 1}, {"C", 1}}, 1);
+    QtPrintDialogs dialogs;
+    dialogs.outputFile = dir.filePath("printed.pdf");
+    Gate gate;
+    b.report->setHandler("GroupHeaderBefore", [&b, &gate] {
+        if (!b.report->reprintingGroupHeader() && b.main.field("GRP").toString() == "C") {
+            gate.pass();
+            throw ReportError("O grupo C não pôde ser lido");
+        }
+        b.child.first();
+    });
+    const auto release = qScopeGuard([&] { gate.open(); });
+    QPointer<kavro::ui::ReportPrintDialog> shown;
+    Clerk clerk({{"the dialog, the layout held", [&] { return (shown = printDialogShown()) && gate.arrived(0); },
+                  [&] { gate.open(); }}});
+    try {
+        printReport(*b.report, dialogs, nullptr);
+        QFAIL("the layout's error must leave the print");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.message(), QStringLiteral("O grupo C não pôde ser lido"));
+    }
+    QCOMPARE(clerk.waiting(), QString());
+    QVERIFY(!shown);
+    QCOMPARE(dialogs.dialogs, 1);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(dialogs.pagesReported, 0);
+    QVERIFY(!QFile::exists(dialogs.outputFile));
 }
 
 void DevicesTest::printingSendsTheLaidOutPagesWithoutRerunningHandlers()

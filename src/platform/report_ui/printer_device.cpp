@@ -200,11 +200,33 @@ bool StandardPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCou
     return kavro::ui::QtPrintDialog().execute(parent, printer, pageCount);
 }
 
+bool StandardPrintDialogProvider::execPrintDialogDuringLayout(QPrinter& printer,
+                                                              kavro::ui::ReportPreparation& preparation, QWidget* parent)
+{
+    if (!offerPrintService(printer, suggestedPdfPath(printer.docName()), parent))
+        return false;
+    return kavro::ui::QtPrintDialog().executeDuringLayout(parent, printer, preparation);
+}
+
 bool FunctionPrintDialogProvider::execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent)
 {
     if (!offerPrintService(printer, suggestedPdfPath(printer.docName()), parent))
         return false;
-    return dialog_(printer, pageCount, parent);
+    return dialog_().execute(parent, printer, pageCount);
+}
+
+bool FunctionPrintDialogProvider::execPrintDialogDuringLayout(QPrinter& printer,
+                                                              kavro::ui::ReportPreparation& preparation, QWidget* parent)
+{
+    if (!offerPrintService(printer, suggestedPdfPath(printer.docName()), parent))
+        return false;
+    return dialog_().executeDuringLayout(parent, printer, preparation);
+}
+
+bool PrintDialogProvider::execPrintDialogDuringLayout(QPrinter& printer, kavro::ui::ReportPreparation& preparation,
+                                                      QWidget* parent)
+{
+    return !preparation.abandoned() && execPrintDialog(printer, preparation.pageCount(), parent);
 }
 
 std::unique_ptr<PrintProgress> StandardPrintDialogProvider::createProgress(int pageCount, QWidget* parent)
@@ -443,14 +465,25 @@ bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogPa
     bool ended = false;
     std::shared_ptr<Document> doc;
     std::exception_ptr error;
+    // What the open print dialog is told of the layout.
+    kavro::ui::ReportPreparation preparation;
+    QObject::connect(&layout, &LayoutJob::pageAdded, &preparation, &kavro::ui::ReportPreparation::setPagesPrepared);
     QObject::connect(&layout, &LayoutJob::finished, &layout, [&](const std::shared_ptr<Document>& laidOut) {
         ended = true;
         doc = laidOut;
+        if (laidOut->pageCount() > 0)
+            preparation.setPageCount(laidOut->pageCount());
+        else
+            preparation.abandon();
     });
-    QObject::connect(&layout, &LayoutJob::stopped, &layout, [&] { ended = true; });
+    QObject::connect(&layout, &LayoutJob::stopped, &layout, [&] {
+        ended = true;
+        preparation.abandon();
+    });
     QObject::connect(&layout, &LayoutJob::failed, &layout, [&](const std::exception_ptr& e) {
         ended = true;
         error = e;
+        preparation.abandon();
     });
     layout.start();
     // A return before the layout's end (the dialog cancelled, an error)
@@ -460,10 +493,12 @@ bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogPa
     QPrinter printer(QPrinter::HighResolution);
     const PageSetup& ps = report.design().page;
     setUpPrinter(printer, ps.widthMm, ps.heightMm, ps.documentName);
-    // The page count is not known yet while the dialog is open: the choice of
-    // pages is checked against it below.
-    const int knownPages = doc ? doc->pageCount() : 0;
-    if (!dialogs.execPrintDialog(printer, knownPages, dialogParent))
+    // A layout that fails while the dialog is open closes it: the error is
+    // told now, not after a printer has been chosen for nothing.
+    const bool confirmed = dialogs.execPrintDialogDuringLayout(printer, preparation, dialogParent);
+    if (error)
+        std::rethrow_exception(error);
+    if (!confirmed)
         return false;
     if (!ended)
         waitForLayout(layout, ended, dialogParent);

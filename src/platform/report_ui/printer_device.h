@@ -14,6 +14,11 @@ class QPrinter;
 class QString;
 class QWidget;
 
+namespace kavro::ui {
+class PrintDialog;
+class ReportPreparation;
+} // namespace kavro::ui
+
 namespace kavro::report {
 
 class Document;
@@ -42,6 +47,12 @@ public:
     // Lets the user choose printer, paper, copies, order and pages of a
     // report of pageCount pages (0: not known); false on cancel.
     virtual bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) = 0;
+    // The same while the report is still being laid out: `preparation`
+    // follows the layout, for the dialog to show how far it has got and to
+    // check the range against the page count once known. This default
+    // opens the plain dialog on the count known so far (0: none yet).
+    virtual bool execPrintDialogDuringLayout(QPrinter& printer, kavro::ui::ReportPreparation& preparation,
+                                             QWidget* parent);
     virtual std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) = 0;
 };
 
@@ -50,17 +61,21 @@ public:
 class StandardPrintDialogProvider : public PrintDialogProvider {
 public:
     bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
+    bool execPrintDialogDuringLayout(QPrinter& printer, kavro::ui::ReportPreparation& preparation,
+                                     QWidget* parent) override;
     std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override;
 };
 
-// A print dialog given as a function (for instance an application's own
-// replaceable dialog), with the print service's check before it and the
+// An application's own replaceable print dialog, looked up by `dialog` each
+// time it is needed, with the print service's check before it and the
 // standard cancel box.
 class FunctionPrintDialogProvider : public PrintDialogProvider {
 public:
-    using Dialog = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
+    using Dialog = std::function<kavro::ui::PrintDialog&()>;
     explicit FunctionPrintDialogProvider(Dialog dialog) : dialog_(std::move(dialog)) {}
     bool execPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) override;
+    bool execPrintDialogDuringLayout(QPrinter& printer, kavro::ui::ReportPreparation& preparation,
+                                     QWidget* parent) override;
     std::unique_ptr<PrintProgress> createProgress(int pageCount, QWidget* parent) override
     {
         return StandardPrintDialogProvider().createProgress(pageCount, parent);
@@ -125,13 +140,16 @@ PrintResult printDocument(const Document& document, PrintDialogProvider& dialogs
                           const QDateTime& printTime);
 
 // The report on the printer. The print dialog opens at once while the report
-// is laid out on a worker thread behind it (see LayoutJob); if the clerk
-// confirms before the last page, a box says which page is being prepared
-// ("Cancelar" stops the layout and prints nothing). The pages chosen are
-// checked against the real page count once it is known, then printed under
-// the cancel box; the print date and time on them is that of the printing.
-// Returns false when the dialog, the layout or the printing was cancelled; an
-// error of the layout (a query's, a band handler's) leaves with that error.
+// is laid out on a worker thread behind it (see LayoutJob), and shows how far
+// the layout has got; once the page count is known there, a range past the
+// report's end is refused before the dialog closes. If the clerk confirms
+// before the last page, a box says which page is being prepared ("Cancelar"
+// stops the layout and prints nothing), and the pages chosen are checked
+// against the count when it arrives. Then they are printed under the cancel
+// box; the print date and time on them is that of the printing.
+// Returns false when the dialog, the layout or the printing was cancelled. An
+// error of the layout (a query's, a band handler's) leaves with that error at
+// once, closing the dialog if it is open.
 bool printReport(Report& report, PrintDialogProvider& dialogs, QWidget* dialogParent);
 
 // The two halves, for a report that lays out before asking for the printer:

@@ -5,6 +5,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -40,6 +42,34 @@ QPageSize pageSizeByKey(const QString& key)
 
 } // namespace
 
+void ReportPreparation::setPagesPrepared(int pages)
+{
+    pagesPrepared_ = pages;
+    emit changed();
+}
+
+void ReportPreparation::setPageCount(int pageCount)
+{
+    pagesPrepared_ = pageCount;
+    pageCount_ = pageCount;
+    emit changed();
+}
+
+void ReportPreparation::abandon()
+{
+    abandoned_ = true;
+    emit changed();
+}
+
+QString preparationText(const ReportPreparation& preparation)
+{
+    if (preparation.pageCount() > 0)
+        return preparation.pageCount() == 1
+                   ? QStringLiteral("O relatório tem 1 página")
+                   : QStringLiteral("O relatório tem %1 páginas").arg(preparation.pageCount());
+    return QStringLiteral("Preparando o relatório: página %1 ...").arg(preparation.pagesPrepared() + 1);
+}
+
 QString pageRangeProblem(int lastChosen, int pageCount)
 {
     if (pageCount <= 0 || lastChosen <= pageCount)
@@ -70,6 +100,34 @@ void ReportPrintDialog::setPageCount(int pageCount)
     pageCount_ = pageCount;
 }
 
+void ReportPrintDialog::follow(ReportPreparation& preparation)
+{
+    if (!preparationLine_) {
+        preparationLine_ = new QLabel(this);
+        preparationLine_->setObjectName(QStringLiteral("preparacao"));
+        // Just above the dialog's buttons, where the clerk looks before
+        // confirming; a dialog without a layout of its own gets it at the end.
+        if (auto* column = qobject_cast<QBoxLayout*>(layout()); column && column->count() > 0)
+            column->insertWidget(column->count() - 1, preparationLine_);
+        else if (layout())
+            layout()->addWidget(preparationLine_);
+    }
+    connect(&preparation, &ReportPreparation::changed, this, [this, &preparation] { showPreparation(preparation); });
+    showPreparation(preparation);
+}
+
+void ReportPrintDialog::showPreparation(const ReportPreparation& preparation)
+{
+    if (preparation.abandoned()) {
+        // Nothing left to print: whoever runs the layout says why.
+        reject();
+        return;
+    }
+    if (preparation.pageCount() > 0)
+        setPageCount(preparation.pageCount());
+    preparationLine_->setText(preparationText(preparation));
+}
+
 void ReportPrintDialog::done(int result)
 {
     // Qt has put the choice on the printer by now; a range past the report's
@@ -90,6 +148,16 @@ bool QtPrintDialog::execute(QWidget* parent, QPrinter& printer, int pageCount)
 {
     restorePrintChoices(printer);
     ReportPrintDialog dialog(&printer, pageCount, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrintDialog::executeDuringLayout(QWidget* parent, QPrinter& printer, ReportPreparation& preparation)
+{
+    if (preparation.abandoned())
+        return false;
+    restorePrintChoices(printer);
+    ReportPrintDialog dialog(&printer, preparation.pageCount(), parent);
+    dialog.follow(preparation);
     return dialog.exec() == QDialog::Accepted;
 }
 

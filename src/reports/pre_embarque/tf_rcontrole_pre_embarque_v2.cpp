@@ -142,9 +142,7 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Conne
     // The engine's printer dialog is the form's replaceable one, also for
     // printing from the preview.
     printDialogs_ = std::make_shared<report::FunctionPrintDialogProvider>(
-        [this](QPrinter& printer, int pageCount, QWidget* parent) {
-            return PrintDialog1->execute(parent, printer, pageCount);
-        });
+        [this]() -> ui::PrintDialog& { return *PrintDialog1; });
 }
 
 TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2()
