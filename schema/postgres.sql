@@ -34,8 +34,11 @@ $$;
 
 -- KAVRO_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE: SIF in four digits, a
 -- dash and the slaughter date as yyMMdd (SIF 1234 on 13/12/2026: 1234-261213).
+-- STABLE as its to_char is: the planner inlines only a function whose body is
+-- no more volatile than it says, and a call it cannot inline runs as a query
+-- of its own on every row.
 CREATE FUNCTION kavro_pcp.pkg_parametros_formata_cod_rastreabilidade(empresa numeric, sif numeric, data timestamp)
-  RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  RETURNS text LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN sif IS NULL OR data IS NULL THEN NULL
               WHEN trunc(sif) >= 0 THEN lpad(trunc(sif)::bigint::text, 4, '0')
               ELSE '-' || lpad((-trunc(sif))::bigint::text, 3, '0') END

@@ -5,10 +5,11 @@
 -- postgres.sql.
 --
 -- They are SQL functions of one expression, so the planner inlines them into
--- the statement: nothing here runs per row as a procedure. The one procedure,
--- kavro.ora_raise, runs only on the way to an error. A function that may raise
--- is STABLE (an IMMUTABLE one is folded while the statement is planned, before
--- the condition that guards it is known).
+-- the statement: nothing here runs per row as a procedure (each is declared
+-- no less volatile than its body, or the planner would not inline it). The
+-- one procedure, kavro.ora_raise, runs only on the way to an error. A
+-- function that may raise is STABLE (an IMMUTABLE one is folded while the
+-- statement is planned, before the condition that guards it is known).
 
 -- An error with Oracle's number and text. `culprit` is the value that fails:
 -- while the planner estimates a condition it computes what has constant
@@ -135,8 +136,9 @@ CREATE FUNCTION kavro.ora_chr(n numeric) RETURNS text LANGUAGE sql STABLE AS $$
                                             '0'), 'hex'), 'UTF8') END
 $$;
 
--- ASCII(s): the first character's UTF-8 bytes read as one number.
-CREATE FUNCTION kavro.ora_ascii(s text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+-- ASCII(s): the first character's UTF-8 bytes read as one number (STABLE as
+-- convert_to is, so that it is inlined).
+CREATE FUNCTION kavro.ora_ascii(s text) RETURNS bigint LANGUAGE sql STABLE AS $$
   SELECT ('x' || lpad(encode(convert_to(left(s, 1), 'UTF8'), 'hex'), 16, '0'))::bit(64)::bigint
 $$;
 

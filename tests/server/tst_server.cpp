@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <libpq-fe.h>
+
 #include <memory>
 
 using kavro::data::Connection;
@@ -321,6 +323,56 @@ private slots:
     }
 
     // A company the user may not use is neither in the list nor reported.
+    // The planner inlines a SQL function only when its body is no more
+    // volatile than the function says; one it cannot inline runs as a query
+    // of its own on every row (an IMMUTABLE function around to_char made the
+    // records query twice as slow). Every SQL function of the suite that the
+    // statements call, with its arguments as parameters of a generic plan,
+    // must leave no call of itself in the plan.
+    void theSuitesSqlFunctionsAreInlinedIntoTheStatements()
+    {
+        PGconn* admin = servertest::connectAs(m_cluster, m_demo.database, m_cluster.admin, m_cluster.adminPassword);
+        QVERIFY(servertest::sql(admin, QStringLiteral("SET plan_cache_mode = force_generic_plan")).ok);
+        // Security definers are never inlined, by design; the TO_DATE
+        // functions read FROM a subquery of their fields and run only for
+        // TO_DATE.
+        const servertest::SqlResult functions = servertest::sql(admin, QStringLiteral(
+            "SELECT n.nspname || '.' || p.proname, "
+            "       coalesce((SELECT string_agg(format_type(t, NULL), ',' ORDER BY i) "
+            "                   FROM unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, i)), '') "
+            "  FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+            "  JOIN pg_catalog.pg_language l ON l.oid = p.prolang "
+            " WHERE n.nspname IN ('kavro', 'kavro_fis', 'kavro_ven', 'kavro_pcp', 'kavro_pec') "
+            "   AND l.lanname = 'sql' AND NOT p.prosecdef "
+            "   AND p.proname NOT IN ('ora_to_date', 'ora_date_of_fields') ORDER BY 1"));
+        QVERIFY2(functions.ok, qPrintable(functions.error));
+        QVERIFY(functions.rows.size() > 20);
+        QStringList notInlined;
+        int n = 0;
+        for (const auto& row : functions.rows) {
+            const QString name = QString::fromUtf8(row[0]);
+            const QStringList types = QString::fromUtf8(row[1]).split(u',', Qt::SkipEmptyParts);
+            QStringList params, nulls;
+            for (int i = 1; i <= types.size(); ++i) {
+                params << QStringLiteral("$%1").arg(i);
+                nulls << QStringLiteral("NULL");
+            }
+            const QString statement = QStringLiteral("f%1").arg(++n);
+            const QString typeList = types.isEmpty() ? QString() : u'(' + types.join(u',') + u')';
+            const servertest::SqlResult prepared = servertest::sql(
+                admin, QStringLiteral("PREPARE %1%2 AS SELECT %3(%4)").arg(statement, typeList, name, params.join(u',')));
+            QVERIFY2(prepared.ok, qPrintable(name + u' ' + prepared.error));
+            const QString execute = types.isEmpty() ? statement : statement + u'(' + nulls.join(u',') + u')';
+            const servertest::SqlResult plan = servertest::sql(admin, QStringLiteral("EXPLAIN (VERBOSE) EXECUTE ") + execute);
+            QVERIFY2(plan.ok, qPrintable(name + u' ' + plan.error));
+            for (const auto& line : plan.rows)
+                if (QString::fromUtf8(line.value(0)).contains(name + u'('))
+                    notInlined << name;
+        }
+        PQfinish(admin);
+        QVERIFY2(notInlined.isEmpty(), qPrintable(notInlined.join(u' ')));
+    }
+
     void anUnpermittedCompanyIsNeitherListedNorReported()
     {
         auto server = serverSession();
