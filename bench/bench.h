@@ -141,7 +141,8 @@ QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, in
 QJsonObject measureSheet(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
 
 // The server column (server_run.cpp): loads demo files into a server, then
-// times the data part through the server engine against plain PostgreSQL.
+// times the data part through the server engine against plain PostgreSQL and
+// against the embedded file.
 void loadServer(const QString& file, const QString& url, const QString& user);
 int runServer(const QStringList& files, const QStringList& urls, const QString& user, const QString& admin, int reps,
               const QString& out);

@@ -24,7 +24,8 @@
 //       copies a demo database file into a new database on a PostgreSQL server
 //   kavro-bench server --reps N --user NAME --admin NAME --out FILE (FILE URL)...
 //       the server column: the data part through the module's server engine
-//       as NAME, and the plain-SQL limit as the server's superuser ADMIN
+//       as NAME, the plain-SQL limit as the server's superuser ADMIN and the
+//       data part on the FILE; their ratios
 
 #include "bench/bench.h"
 

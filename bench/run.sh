@@ -77,4 +77,12 @@ if [[ ${BENCH_SERVER:-1} == 1 ]]; then
   done
   "$bench" server --reps "${BENCH_REPS:-5}" --user KAVRO_DEMO --admin "$KAVRO_PG_ADMIN" \
     --out "$root/bench/results-server.json" "${pairs[@]}" | tee "$data/results-server.md"
+  # The demo database of --scale 10 made onto the server from nothing: the
+  # generator, the copy, the keys and indexes, the statistics.
+  start=$EPOCHREALTIME
+  "$r213" demo-db "postgresql://$KAVRO_PG_ADMIN@/demo_10_load?host=$KAVRO_PG_DIR&port=$KAVRO_PG_PORT" \
+    --scale 10 --user KAVRO_DEMO >&2
+  end=$EPOCHREALTIME
+  printf 'demo-db --scale 10 onto the server: %s s (load average: %s)\n' "$(awk "BEGIN { printf \"%.1f\", $end - $start }")" \
+    "$(uptime | sed 's/.*load average: //')" | tee -a "$data/results-server.md"
 fi
