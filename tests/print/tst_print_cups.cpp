@@ -674,7 +674,8 @@ private slots:
                     front->close();
                 return;
             }
-            if (!shown || !shown->isVisible())
+            // The clerk types once the dialog has the keys.
+            if (!shown || !shown->isVisible() || QApplication::activeWindow() != shown)
                 return;
             const auto* line = shown->findChild<QLabel*>(QStringLiteral("preparacao"));
             if (!line || !line->isVisible())

@@ -126,11 +126,11 @@ private:
     QTimer timer_;
 };
 
-// The module's print dialog in front, once it shows.
+// The module's print dialog in front, once it shows and takes the keys.
 kavro::ui::ReportPrintDialog* printDialogShown()
 {
     auto* dialog = qobject_cast<kavro::ui::ReportPrintDialog*>(QApplication::activeModalWidget());
-    return dialog && dialog->isVisible() ? dialog : nullptr;
+    return dialog && dialog->isVisible() && QApplication::activeWindow() == dialog ? dialog : nullptr;
 }
 
 QString preparationLine(const QWidget* dialog)
