@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tests where the report is laid out on a worker thread (the layout job and
-# the page stream, the viewer, printing, the preview window), built with
+# the page stream, the viewer, printing, the preview window) or its PDF drawn
+# in parts on worker threads (report_outline_search), built with
 # ThreadSanitizer in their own build directory (${BUILD_DIR:-build-tsan}) and run.
 # Only those targets are built. A data race or a lock-order inversion fails the
 # test that ran into it. tests/tsan.supp only tells the sanitizer not to follow what
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-tsan}
-tests=(report_layout_job report_viewer report_devices forms_preview forms_preview_outline)
+tests=(report_layout_job report_viewer report_devices forms_preview forms_preview_outline report_outline_search)
 
 flags="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_BENCHMARKS=OFF \

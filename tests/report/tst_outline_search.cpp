@@ -14,8 +14,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace kavro::report;
 using fixtures::Bench;
@@ -73,6 +77,8 @@ private slots:
     void outlineTextsAndErrors();
     void pdfBookmarksEqualTheOutline();
     void stoppedPdfLeavesNoFile();
+    void pdfDrawnInPartsReadsAsDrawnOnOneThread_data();
+    void pdfDrawnInPartsReadsAsDrawnOnOneThread();
     void foldingIgnoresCaseAccentsAndSpacing_data();
     void foldingIgnoresCaseAccentsAndSpacing();
     void searchFindsExactlyThePagesHoldingTheText();
@@ -202,6 +208,88 @@ void OutlineSearchTest::stoppedPdfLeavesNoFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.pdf"});
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("antigo"));
+}
+
+// A long export is drawn in parts on worker threads and joined: a reader
+// must find the same document as when one thread draws every page.
+void OutlineSearchTest::pdfDrawnInPartsReadsAsDrawnOnOneThread_data()
+{
+    QTest::addColumn<bool>("archival");
+    QTest::newRow("PDF") << false;
+    QTest::newRow("PDF/A-1b") << true;
+}
+
+void OutlineSearchTest::pdfDrawnInPartsReadsAsDrawnOnOneThread()
+{
+    QFETCH(bool, archival);
+    QTemporaryDir dir;
+    QList<QPair<QString, int>> groups;
+    for (int i = 0; i < 20; ++i)
+        groups.append({QStringLiteral("Grupo %1 ção").arg(i + 1), 1 + i % 3});
+    Bench b(groups, 9);
+    outlineGroupsAndLists(b);
+    auto doc = b.report->run();
+    doc->setArchivalPdf(archival);
+    QVERIFY2(doc->pageCount() >= 30, qPrintable(QString::number(doc->pageCount())));
+
+    const QString onePath = dir.filePath("uma.pdf");
+    const QString partsPath = dir.filePath("partes.pdf");
+    QVERIFY(writePdf(*doc, onePath, {}, 1));
+    // Progress is told on the calling thread, in order, up to the last page.
+    QList<int> told;
+    bool offThread = false;
+    QThread* const caller = QThread::currentThread();
+    QVERIFY(writePdf(*doc, partsPath, [&](int done, int total) {
+        offThread = offThread || QThread::currentThread() != caller || total != doc->pageCount();
+        told.append(done);
+        return true;
+    }, 3));
+    QVERIFY(!offThread);
+    QVERIFY(!told.isEmpty() && std::is_sorted(told.begin(), told.end()));
+    QCOMPARE(told.last(), doc->pageCount());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"partes.pdf", "uma.pdf"}));
+
+    // Page by page the same words, "Página N de M" included.
+    const testsupport::Read<QString> one = testsupport::reportText(onePath);
+    const testsupport::Read<QString> parts = testsupport::reportText(partsPath);
+    QVERIFY2(one.ok(), qPrintable(one.failure));
+    QVERIFY2(parts.ok(), qPrintable(parts.failure));
+    const QStringList onePages = testsupport::pdfPages(one.value);
+    QCOMPARE(onePages.size(), doc->pageCount());
+    QCOMPARE(testsupport::pdfPages(parts.value), onePages);
+    QVERIFY2(onePages.last().contains(QStringLiteral("Página %1 de %1").arg(doc->pageCount())),
+             qPrintable(onePages.last()));
+
+    // The same bookmarks, a sound file, every font embedded.
+    const testsupport::Read<QList<Node>> marks = pdfBookmarks(partsPath);
+    QVERIFY2(marks.ok(), qPrintable(marks.failure));
+    QCOMPARE(marks.value, nodesOf(*doc));
+    const QString broken = testsupport::qpdfCheck(partsPath);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    const testsupport::Read<QString> fonts = testsupport::pdfFonts(partsPath);
+    QVERIFY2(fonts.ok(), qPrintable(fonts.failure));
+    for (const QString& line : fonts.value.split('\n').mid(2))
+        if (!line.trimmed().isEmpty())
+            QVERIFY2(line.contains(" yes "), qPrintable(line));
+
+    // The title, and for the archival file its metadata and output intent,
+    // come through the join.
+    const testsupport::Read<QString> info = testsupport::pdfInfo(partsPath);
+    QVERIFY2(info.ok(), qPrintable(info.failure));
+    QVERIFY2(info.value.contains(QRegularExpression(QStringLiteral("Title: +%1\n").arg(doc->documentName()))),
+             qPrintable(info.value));
+    QFile joined(partsPath);
+    QVERIFY(joined.open(QIODevice::ReadOnly));
+    const QByteArray bytes = joined.readAll();
+    QCOMPARE(bytes.contains("/OutputIntents"), archival);
+    QCOMPARE(bytes.contains("pdfaid:part"), archival);
+
+    // Stopped while drawn in parts: false, and the file already there kept whole.
+    QVERIFY(!writePdf(*doc, partsPath, [](int done, int) { return done < 5; }, 3));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"partes.pdf", "uma.pdf"}));
+    QFile kept(partsPath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
 }
 
 void OutlineSearchTest::foldingIgnoresCaseAccentsAndSpacing_data()

@@ -24,6 +24,11 @@ using PdfProgress = std::function<bool(int done, int total)>;
 // a stop leaves no partial file (and an existing file under the target's name
 // untouched). Throws ReportError with a clear message when the target cannot
 // be written. Returns false when `progress` stopped it.
-bool writePdf(const Document& document, const QString& path, const PdfProgress& progress = {});
+//
+// A long document is drawn in `parts` runs of pages at once, each into its
+// own PDF on its own thread, and the parts are joined (their fonts embedded
+// once per part); 0 takes one part per processor core for documents long
+// enough to gain from it. `progress` is always told on the calling thread.
+bool writePdf(const Document& document, const QString& path, const PdfProgress& progress = {}, int parts = 0);
 
 } // namespace kavro::report

@@ -51,6 +51,44 @@ QByteArray unparsed(QPDFObjectHandle o)
     return QByteArray::fromStdString(o.unparse());
 }
 
+// The outline as a tree: a node's level places it under the last node one
+// level up (a level that skips one is taken as the next level).
+struct OutlineTree {
+    static constexpr std::size_t kNone = std::size_t(-1);
+    static constexpr std::size_t kRoot = std::size_t(-2);
+    std::vector<std::size_t> parent;            // kRoot for a top node
+    std::vector<std::vector<std::size_t>> kids; // the last: the root's
+    std::vector<std::size_t> prev, next;        // siblings, kNone at the ends
+
+    explicit OutlineTree(const std::vector<OutlineEntry>& outline)
+        : parent(outline.size(), kRoot), kids(outline.size() + 1), prev(outline.size(), kNone),
+          next(outline.size(), kNone)
+    {
+        std::vector<std::size_t> stack;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const std::size_t level = std::min(static_cast<std::size_t>(std::max(0, outline[i].level)), stack.size());
+            stack.resize(level);
+            if (!stack.empty())
+                parent[i] = stack.back();
+            kids[stack.empty() ? outline.size() : stack.back()].push_back(i);
+            stack.push_back(i);
+        }
+        for (const auto& siblings : kids)
+            for (std::size_t k = 0; k < siblings.size(); ++k) {
+                if (k > 0)
+                    prev[siblings[k]] = siblings[k - 1];
+                if (k + 1 < siblings.size())
+                    next[siblings[k]] = siblings[k + 1];
+            }
+    }
+};
+
+ReportError bookmarksError(const std::exception& e)
+{
+    return ReportError(
+        QStringLiteral("Não foi possível gravar os marcadores do PDF: %1").arg(QString::fromStdString(e.what())));
+}
+
 } // namespace
 
 void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>& outline, QIODevice& target)
@@ -70,34 +108,16 @@ void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>
         const auto count = static_cast<long long>(outline.size());
         const long long rootObject = firstNew + count;
 
-        // The tree: a node's level places it under the last node one level up
-        // (a level that skips one is taken as the next level).
-        std::vector<long long> parent(outline.size(), rootObject);
-        std::vector<std::vector<long long>> kids(outline.size() + 1); // the last: the root's
-        std::vector<std::size_t> stack;
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            const std::size_t level = std::min(static_cast<std::size_t>(std::max(0, outline[i].level)), stack.size());
-            stack.resize(level);
-            if (!stack.empty())
-                parent[i] = firstNew + static_cast<long long>(stack.back());
-            kids[stack.empty() ? outline.size() : stack.back()].push_back(firstNew + static_cast<long long>(i));
-            stack.push_back(i);
-        }
-        std::vector<long long> prev(outline.size(), 0), next(outline.size(), 0);
-        for (const auto& siblings : kids)
-            for (std::size_t k = 0; k < siblings.size(); ++k) {
-                const auto at = static_cast<std::size_t>(siblings[k] - firstNew);
-                if (k > 0)
-                    prev[at] = siblings[k - 1];
-                if (k + 1 < siblings.size())
-                    next[at] = siblings[k + 1];
-            }
+        const OutlineTree tree(outline);
+        auto number = [&](std::size_t node) {
+            return node == OutlineTree::kRoot ? rootObject : firstNew + static_cast<long long>(node);
+        };
         // /First, /Last and /Count of a parent (negative count: shown closed).
-        auto children = [&](const std::vector<long long>& list, bool closed) {
+        auto children = [&](const std::vector<std::size_t>& list, bool closed) {
             if (list.empty())
                 return QByteArray();
             const auto n = static_cast<long long>(list.size());
-            return " /First " + ref(list.front()) + " /Last " + ref(list.back()) + " /Count "
+            return " /First " + ref(number(list.front())) + " /Last " + ref(number(list.back())) + " /Count "
                    + QByteArray::number(closed ? -n : n);
         };
 
@@ -140,15 +160,15 @@ void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>
             const double top = pages[page].getMediaBox().getArrayAsRectangle().ury;
             QByteArray body = "<< /Title " + unparsed(QPDFObjectHandle::newUnicodeString(e.title.toStdString()))
                               + " /Dest [" + unparsed(pages[page].getObjectHandle()) + " /XYZ null "
-                              + QByteArray::number(top, 'f', 2) + " null] /Parent " + ref(parent[i]);
-            if (prev[i])
-                body += " /Prev " + ref(prev[i]);
-            if (next[i])
-                body += " /Next " + ref(next[i]);
-            body += children(kids[i], true) + " >>";
+                              + QByteArray::number(top, 'f', 2) + " null] /Parent " + ref(number(tree.parent[i]));
+            if (tree.prev[i] != OutlineTree::kNone)
+                body += " /Prev " + ref(number(tree.prev[i]));
+            if (tree.next[i] != OutlineTree::kNone)
+                body += " /Next " + ref(number(tree.next[i]));
+            body += children(tree.kids[i], true) + " >>";
             writeObject(firstNew + static_cast<long long>(i), 0, body);
         }
-        writeObject(rootObject, 0, "<< /Type /Outlines" + children(kids.back(), false) + " >>");
+        writeObject(rootObject, 0, "<< /Type /Outlines" + children(tree.kids.back(), false) + " >>");
 
         const qint64 xref = offset + update.size();
         update += "xref\n";
@@ -169,7 +189,59 @@ void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>
     } catch (const ReportError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ReportError(QStringLiteral("Não foi possível gravar os marcadores do PDF: %1").arg(QString::fromStdString(e.what())));
+        throw bookmarksError(e);
+    }
+}
+
+void addBookmarks(QPDF& pdf, const std::vector<OutlineEntry>& outline)
+{
+    if (outline.empty())
+        return;
+    try {
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (pages.empty())
+            throw std::runtime_error("PDF sem páginas");
+        const OutlineTree tree(outline);
+        std::vector<QPDFObjectHandle> items;
+        items.reserve(outline.size());
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            items.push_back(pdf.makeIndirectObject(QPDFObjectHandle::newDictionary()));
+        QPDFObjectHandle root = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+        auto node = [&](std::size_t at) { return at == OutlineTree::kRoot ? root : items[at]; };
+        // /First, /Last and /Count of a parent (negative count: shown closed).
+        auto setChildren = [&](QPDFObjectHandle parent, const std::vector<std::size_t>& list, bool closed) {
+            if (list.empty())
+                return;
+            const auto n = static_cast<long long>(list.size());
+            parent.replaceKey("/First", items[list.front()]);
+            parent.replaceKey("/Last", items[list.back()]);
+            parent.replaceKey("/Count", QPDFObjectHandle::newInteger(closed ? -n : n));
+        };
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const OutlineEntry& e = outline[i];
+            const auto page = static_cast<std::size_t>(std::clamp<int>(e.page, 0, int(pages.size()) - 1));
+            const double top = pages[page].getMediaBox().getArrayAsRectangle().ury;
+            QPDFObjectHandle item = items[i];
+            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(e.title.toStdString()));
+            item.replaceKey("/Dest", QPDFObjectHandle::newArray({pages[page].getObjectHandle(),
+                                                                 QPDFObjectHandle::newName("/XYZ"),
+                                                                 QPDFObjectHandle::newNull(),
+                                                                 QPDFObjectHandle::newReal(top, 2),
+                                                                 QPDFObjectHandle::newNull()}));
+            item.replaceKey("/Parent", node(tree.parent[i]));
+            if (tree.prev[i] != OutlineTree::kNone)
+                item.replaceKey("/Prev", items[tree.prev[i]]);
+            if (tree.next[i] != OutlineTree::kNone)
+                item.replaceKey("/Next", items[tree.next[i]]);
+            setChildren(item, tree.kids[i], true);
+        }
+        setChildren(root, tree.kids.back(), false);
+        QPDFObjectHandle catalog = pdf.getRoot();
+        catalog.replaceKey("/Outlines", root);
+        catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    } catch (const std::exception& e) {
+        throw bookmarksError(e);
     }
 }
 

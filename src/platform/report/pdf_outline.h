@@ -6,6 +6,8 @@
 #include <QString>
 #include <vector>
 
+class QPDF;
+
 namespace kavro::report {
 
 // Copies the PDF file `source` to `target` with `outline` as its bookmarks
@@ -16,5 +18,9 @@ namespace kavro::report {
 // again. Throws ReportError when the source cannot be read or the target
 // written.
 void copyPdfWithBookmarks(const QString& source, const std::vector<OutlineEntry>& outline, QIODevice& target);
+
+// Gives the PDF qpdf holds `outline` as its bookmarks, as above, before qpdf
+// writes the whole file. Throws ReportError when the PDF has no pages.
+void addBookmarks(QPDF& pdf, const std::vector<OutlineEntry>& outline);
 
 } // namespace kavro::report
