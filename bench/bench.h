@@ -137,6 +137,11 @@ void writeCompanyDatabase(const QString& source, const QString& target, std::int
 // Outline nodes, PDF bookmarks and text search on the report (outline_search.cpp).
 QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
 
+// One PDF export as `kavro-r213 export --pdf` runs it, drawn in `parts` (0:
+// as the module chooses): wall and CPU time of the whole, of its PDF writing,
+// and the process's peak resident memory (export_run.cpp).
+QJsonObject exportOnce(const QString& dbPath, const Filter& filter, const QString& pdfPath, int parts);
+
 // The spreadsheet's cost beside the PDF's and the archival PDF's (sheet_export.cpp).
 QJsonObject measureSheet(const QString& dbPath, const Filter& filter, int reps, const QString& workDir);
 

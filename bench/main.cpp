@@ -20,6 +20,13 @@
 //       outline, bookmarks and search on the report (bench/outline_search.cpp)
 //   kavro-bench sheet --db DB [--reps N] --work DIR --result FILE
 //       the spreadsheet beside the PDF and the archival PDF (bench/sheet_export.cpp)
+//   kavro-bench export --db DB [--reps N] --work DIR --result FILE
+//       the PDF export of the report (what `kavro-r213 export --pdf` does), N
+//       times each in a child process, with the pages drawn in parts on both
+//       cores and, for comparison, on one thread: "export wall/CPU" of the
+//       best run of each; then the preview's first page as "preview" measures it
+//   kavro-bench export-once --db DB --pdf FILE --parts N --result FILE
+//       one such export (parts 0: as the module chooses)
 //   kavro-bench server-load FILE URL --user NAME
 //       copies a demo database file into a new database on a PostgreSQL server
 //   kavro-bench server --reps N --user NAME --admin NAME --out FILE (FILE URL)...
@@ -293,6 +300,93 @@ int runAll(const Args& args)
     return 0;
 }
 
+// The machine's load averages (1, 5, 15 minutes), as uptime shows them.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The export drawn in parts against the export drawn on one thread, each
+// run in its own process, alternating; the run with the shortest wall time of
+// each counts (its own CPU time beside it). Then the preview's first page.
+int runExport(const Args& args)
+{
+    const QString db = args.required(QStringLiteral("db"));
+    const int reps = args.integer(QStringLiteral("reps"), 3);
+    const QString work = args.required(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString loadBefore = loadAverage();
+    QJsonObject best[2];
+    for (int rep = 0; rep < reps; ++rep)
+        for (int variant = 0; variant < 2; ++variant) {
+            const QString parts = variant == 0 ? QStringLiteral("0") : QStringLiteral("1");
+            const QString base = work + QStringLiteral("/export-parts-") + parts;
+            std::fprintf(stderr, "kavro-bench: export of %s, %s, run %d ...\n", qPrintable(db),
+                         variant == 0 ? "drawn in parts" : "drawn on one thread", rep + 1);
+            runChild({QStringLiteral("export-once"), QStringLiteral("--db"), db, QStringLiteral("--pdf"),
+                      base + QStringLiteral(".pdf"), QStringLiteral("--parts"), parts, QStringLiteral("--result"),
+                      base + QStringLiteral(".json")});
+            const QJsonObject run = readJson(base + QStringLiteral(".json"));
+            if (best[variant].isEmpty() || num(run, "wall_ms") < num(best[variant], "wall_ms"))
+                best[variant] = run;
+        }
+    const QString previewResult = work + QStringLiteral("/export-preview.json");
+    std::fprintf(stderr, "kavro-bench: preview of %s ...\n", qPrintable(db));
+    runChild({QStringLiteral("preview"), QStringLiteral("--db"), db, QStringLiteral("--reps"), QString::number(reps),
+              QStringLiteral("--result"), previewResult});
+    const QJsonObject preview = readJson(previewResult);
+    const QString loadAfter = loadAverage();
+
+    auto ratio = [](const QJsonObject& o) { return num(o, "wall_ms") / num(o, "cpu_ms"); };
+    const double exportRatio = ratio(best[0]);
+    const bool ratioOk = exportRatio <= 0.8;
+    const bool firstPageOk = num(preview, "first_page_wall_ms") <= 100;
+    std::printf("Export of %s to PDF, %.0f pages; best of %d runs each; load average %s before, %s after\n\n",
+                qPrintable(QFileInfo(db).fileName()), num(best[0], "pages"), reps, qPrintable(loadBefore),
+                qPrintable(loadAfter));
+    std::printf("export wall/CPU: %s s / %s s = %s (≤ 0.8) %s\n", qPrintable(fmt(num(best[0], "wall_ms") / 1000)),
+                qPrintable(fmt(num(best[0], "cpu_ms") / 1000)), qPrintable(fmt(exportRatio, 2)),
+                qPrintable(verdict(ratioOk)));
+    // What the wall time comes to when no other work waits for the cores: the
+    // calling thread's CPU time, and the drawing threads' spread evenly over
+    // the cores beside it.
+    const double cores = std::max(1.0, double(std::thread::hardware_concurrency()));
+    const double calling = num(best[0], "calling_thread_cpu_ms");
+    const double critical = calling + (num(best[0], "cpu_ms") - calling) / cores;
+    std::printf("  critical path (calling thread + drawing threads / %.0f cores): %s s = %s of the CPU time, what "
+                "wall/CPU comes to on an idle machine\n",
+                cores, qPrintable(fmt(critical / 1000)), qPrintable(fmt(critical / num(best[0], "cpu_ms"), 2)));
+    std::printf("preview first page: %s ms wall (%s ms CPU) (≤ 100 ms) %s\n\n",
+                qPrintable(fmt(num(preview, "first_page_wall_ms"))), qPrintable(fmt(num(preview, "first_page_cpu_ms"))),
+                qPrintable(verdict(firstPageOk)));
+    std::printf("| pages drawn | wall | CPU | wall/CPU | of it the PDF: wall | CPU | peak RSS | PDF |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (int variant = 0; variant < 2; ++variant) {
+        const QJsonObject& o = best[variant];
+        std::printf("| %s | %s s | %s s | %s | %s s | %s s | %s MiB | %s MiB |\n",
+                    variant == 0 ? "in parts, both cores" : "on one thread", qPrintable(fmt(num(o, "wall_ms") / 1000)),
+                    qPrintable(fmt(num(o, "cpu_ms") / 1000)), qPrintable(fmt(ratio(o), 2)),
+                    qPrintable(fmt(num(o, "pdf_wall_ms") / 1000)), qPrintable(fmt(num(o, "pdf_cpu_ms") / 1000)),
+                    qPrintable(fmt(num(o, "peak_rss_kib") / 1024, 0)),
+                    qPrintable(fmt(num(o, "pdf_bytes") / (1024 * 1024), 1)));
+    }
+    writeJson(args.required(QStringLiteral("result")),
+              {{QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+               {QStringLiteral("load_average_before"), loadBefore},
+               {QStringLiteral("load_average_after"), loadAfter},
+               {QStringLiteral("reps"), reps},
+               {QStringLiteral("in_parts"), best[0]},
+               {QStringLiteral("critical_path_ms"), critical},
+               {QStringLiteral("one_thread"), best[1]},
+               {QStringLiteral("preview"), preview},
+               {QStringLiteral("targets"), QJsonObject{{QStringLiteral("export_wall_within_0_8_of_cpu"), ratioOk},
+                                                       {QStringLiteral("first_page_within_100_ms"), firstPageOk}}}});
+    return 0;
+}
+
 // The report and both limits in turn, `reps` times after one warm-up run of
 // each; the best run of each counts.
 QJsonObject measure(const QString& db, const Filter& filter, int reps, const QString& pdfPath)
@@ -400,6 +494,14 @@ int dispatch(const QStringList& argv)
                           args.required(QStringLiteral("pdf"))));
         return 0;
     }
+    if (command == QLatin1String("export"))
+        return runExport(args);
+    if (command == QLatin1String("export-once")) {
+        writeJson(args.required(QStringLiteral("result")),
+                  exportOnce(args.required(QStringLiteral("db")), filter, args.required(QStringLiteral("pdf")),
+                             args.options.value(QStringLiteral("parts")).toInt()));
+        return 0;
+    }
     if (command == QLatin1String("outline-search")) {
         writeJson(args.required(QStringLiteral("result")),
                   measureOutlineSearch(args.required(QStringLiteral("db")), filter,
@@ -413,7 +515,8 @@ int dispatch(const QStringList& argv)
         return 0;
     }
     throw std::runtime_error(
-        "usage: kavro-bench run|company-db|memory|measure|preview|outline-search|sheet|server-load|server ... "
+        "usage: kavro-bench run|company-db|memory|measure|preview|export|export-once|outline-search|sheet|server-load|server "
+        "... "
         "(see bench/run.sh)");
 }
 

@@ -55,6 +55,12 @@ cat "$root/bench/results-outline-search.json"
   --result "$root/bench/results-sheet.json"
 cat "$root/bench/results-sheet.json"
 
+# The export on both cores: "export wall/CPU" of the largest report (the pages
+# drawn in parts on worker threads, against one thread) and the preview's
+# first page.
+"$bench" export --db "$data/demo-10.db" --reps "${BENCH_REPS:-5}" --work "$data/runs" \
+  --result "$root/bench/results-export.json"
+
 # The server column: the same three databases on a throwaway PostgreSQL cluster
 # (scripts/pg-cluster.sh), the data part through the module's server engine and
 # the six statements in plain PostgreSQL on the same server. BENCH_SERVER=0 skips it.
