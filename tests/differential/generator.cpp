@@ -1,0 +1,274 @@
+#include "generator.h"
+
+namespace difftest {
+
+namespace {
+
+const char* const kNumberColumns[] = {"v.n", "v.i", "v.g", "v.id"};
+const char* const kTextColumns[] = {"v.t", "v.c"};
+const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "7", "0.1", "0.5", "2.5", "-2.5",
+                                "10.25", "1234.5", "0.001", "100", "NULL", "1.005", "-0.5"};
+const char* const kTexts[] = {"'ab'", "'ab  '", "'O''Neil'", "'ação'", "''", "' lead'", "'Zé'", "'x'",
+                              "'AB'", "NULL", "'10'", "'1,5'", "'Ação Ltda.'", "'a'"};
+const char* const kDates[] = {"DATE '2018-11-04'",
+                              "TO_DATE('04/11/2018 12:00', 'DD/MM/YYYY HH24:MI')",
+                              "TO_DATE('03/11/2018 23:59:59', 'DD/MM/YYYY HH24:MI:SS')",
+                              "DATE '2020-02-29'",
+                              "DATE '1999-12-31'",
+                              "DATE '2020-01-31'",
+                              "TO_DATE('29/02/2020 13:05:09', 'DD/MM/YYYY HH24:MI:SS')",
+                              "NULL"};
+const char* const kDateFormats[] = {"'DD/MM/YYYY'", "'DD/MM/YYYY HH24:MI:SS'", "'YYYY-MM-DD'", "'DD-MON-YYYY'",
+                                    "'Day DD Month YYYY'", "'FMDD/MM/YY'", "'HH:MI AM'", "'DDD'", "'IW'",
+                                    "'WW'", "'Q'", "'J'", "'SSSSS'", "'DY'", "'D'", "'DD \"de\" MM'", "'DDTH'",
+                                    "'RRRR'", "'W'", "'MON'"};
+const char* const kNumberFormats[] = {"'9G999D99'", "'FM999G999G990D000'", "'09'", "'999'", "'FM9D9'",
+                                      "'S9999'", "'9999MI'", "'FM0000'", "'FM999G999G999G990D990'",
+                                      "'99999D9'"};
+const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'HH24'", "'MI'", "'WW'", "'YEAR'",
+                                     "'W'", "'MONTH'"};
+const char* const kDayNumbers[] = {"1", "0.5", "-1", "1/24", "2", "0.25", "30", "-0.5"};
+const char* const kComparisons[] = {"=", "<>", "<", "<=", ">", ">="};
+const char* const kLikePatterns[] = {"'a%'", "'%b'", "'_b%'", "'ab'", "'%'", "'%ã%'", "'O%'", "'ab%'"};
+
+} // namespace
+
+QString Generator::expr(Kind k, int depth)
+{
+    switch (k) {
+    case Kind::Number: return number(depth);
+    case Kind::Text: return text(depth);
+    case Kind::Date: return date(depth);
+    }
+    return {};
+}
+
+QString Generator::anyExpr(int depth, Kind* kind)
+{
+    const Kind k = Kind(pick(3));
+    if (kind)
+        *kind = k;
+    return expr(k, depth);
+}
+
+QString Generator::number(int depth)
+{
+    if (depth <= 0 || chance(25))
+        return m_columns && chance(60) ? one(kNumberColumns) : one(kNumbers);
+    const int d = depth - 1;
+    switch (pick(22)) {
+    case 0:
+    case 1: {
+        static const char* const ops[] = {"+", "-", "*", "/"};
+        return u'(' + number(d) + u' ' + one(ops) + u' ' + number(d) + u')';
+    }
+    case 2: return QStringLiteral("-(%1)").arg(number(d));
+    case 3: {
+        static const char* const fns[] = {"ABS", "CEIL", "FLOOR", "SIGN"};
+        return one(fns) + u'(' + number(d) + u')';
+    }
+    case 4: {
+        static const char* const fns[] = {"ROUND", "TRUNC"};
+        return chance(50) ? one(fns) + u'(' + number(d) + u')'
+                          : one(fns) + u'(' + number(d) + QStringLiteral(", ") + smallInt(-2, 3) + u')';
+    }
+    case 5: return QStringLiteral("MOD(%1, %2)").arg(number(d), number(d));
+    case 6: return QStringLiteral("NVL(%1, %2)").arg(number(d), number(d));
+    case 7: return QStringLiteral("NVL2(%1, %2, %3)").arg(anyExpr(d), number(d), number(d));
+    case 8: return QStringLiteral("COALESCE(%1, %2, %3)").arg(number(d), number(d), number(d));
+    case 9: return QStringLiteral("NULLIF(%1, %2)").arg(number(d), number(d));
+    case 10: {
+        static const char* const fns[] = {"GREATEST", "LEAST"};
+        return one(fns) + u'(' + number(d) + QStringLiteral(", ") + number(d) + u')';
+    }
+    case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(number(d), one(kNumbers), number(d), number(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), number(d), number(d));
+    case 13: return QStringLiteral("LENGTH(%1)").arg(text(d));
+    case 14:
+        switch (pick(3)) {
+        case 0: return QStringLiteral("INSTR(%1, %2)").arg(text(d), one(kTexts));
+        case 1: return QStringLiteral("INSTR(%1, %2, %3)").arg(text(d), one(kTexts), smallInt(-3, 4));
+        default: return QStringLiteral("INSTR(%1, %2, %3, %4)").arg(text(d), one(kTexts), smallInt(-3, 4), smallInt(1, 3));
+        }
+    case 15: return QStringLiteral("(%1 - %2)").arg(date(d), date(d));
+    case 16: return QStringLiteral("MONTHS_BETWEEN(%1, %2)").arg(date(d), date(d));
+    case 17: {
+        static const char* const fields[] = {"YEAR", "MONTH", "DAY"};
+        return QStringLiteral("EXTRACT(%1 FROM %2)").arg(one(fields), date(d));
+    }
+    case 18: return QStringLiteral("TO_NUMBER(TO_CHAR(%1))").arg(number(d));
+    case 19: return QStringLiteral("POWER(%1, %2)").arg(number(d), smallInt(0, 3));
+    case 20: return QStringLiteral("(TRUNC(%1) - TRUNC(%2))").arg(date(d), date(d));
+    default: return QStringLiteral("ASCII(%1)").arg(text(d));
+    }
+}
+
+QString Generator::text(int depth)
+{
+    if (depth <= 0 || chance(25))
+        return m_columns && chance(55) ? one(kTextColumns) : one(kTexts);
+    const int d = depth - 1;
+    switch (pick(20)) {
+    case 0:
+    case 1: {
+        Kind k;
+        const QString right = chance(60) ? text(d) : anyExpr(d, &k);
+        return u'(' + text(d) + QStringLiteral(" || ") + right + u')';
+    }
+    case 2: {
+        static const char* const fns[] = {"UPPER", "LOWER", "INITCAP"};
+        return one(fns) + u'(' + text(d) + u')';
+    }
+    case 3:
+        return chance(50) ? QStringLiteral("SUBSTR(%1, %2)").arg(text(d), smallInt(-4, 5))
+                          : QStringLiteral("SUBSTR(%1, %2, %3)").arg(text(d), smallInt(-4, 5), smallInt(-1, 4));
+    case 4: {
+        static const char* const fns[] = {"TRIM", "LTRIM", "RTRIM"};
+        static const char* const sets[] = {"'a'", "' '", "'ab'", "'x'"};
+        const QString f = one(fns);
+        if (f != u"TRIM" && chance(50))
+            return f + u'(' + text(d) + QStringLiteral(", ") + one(sets) + u')';
+        return f + u'(' + text(d) + u')';
+    }
+    case 5: {
+        static const char* const fns[] = {"LPAD", "RPAD"};
+        static const char* const pads[] = {"'*'", "'xy'", "' '", "'0'"};
+        return chance(50) ? one(fns) + u'(' + text(d) + QStringLiteral(", ") + smallInt(0, 8) + u')'
+                          : one(fns) + u'(' + text(d) + QStringLiteral(", ") + smallInt(-1, 8) + QStringLiteral(", ")
+                                + one(pads) + u')';
+    }
+    case 6: {
+        static const char* const from[] = {"'a'", "'b'", "' '", "'ab'", "''"};
+        static const char* const to[] = {"'X'", "''", "'--'", "NULL"};
+        return chance(30) ? QStringLiteral("REPLACE(%1, %2)").arg(text(d), one(from))
+                          : QStringLiteral("REPLACE(%1, %2, %3)").arg(text(d), one(from), one(to));
+    }
+    case 7: {
+        static const char* const sets[] = {"'ab '", "'ação'", "'O'''", "'b'"};
+        static const char* const to[] = {"'x'", "'ACAO'", "'_'", "'xy'"};
+        return QStringLiteral("TRANSLATE(%1, %2, %3)").arg(text(d), one(sets), one(to));
+    }
+    case 8: return QStringLiteral("CONCAT(%1, %2)").arg(text(d), text(d));
+    case 9: return QStringLiteral("NVL(%1, %2)").arg(text(d), text(d));
+    case 10: return QStringLiteral("NVL2(%1, %2, %3)").arg(anyExpr(d), text(d), text(d));
+    case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(text(d), one(kTexts), text(d), text(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), text(d), text(d));
+    case 13:
+        return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(number(d))
+                          : QStringLiteral("TO_CHAR(%1, %2)").arg(number(d), one(kNumberFormats));
+    case 14:
+        return chance(30) ? QStringLiteral("TO_CHAR(%1)").arg(date(d))
+                          : QStringLiteral("TO_CHAR(%1, %2)").arg(date(d), one(kDateFormats));
+    case 15: return QStringLiteral("CHR(%1)").arg(smallInt(65, 90));
+    case 16: {
+        static const char* const fns[] = {"GREATEST", "LEAST"};
+        return one(fns) + u'(' + text(d) + QStringLiteral(", ") + text(d) + u')';
+    }
+    case 17: return QStringLiteral("(%1 || %2)").arg(number(d), text(d));
+    case 18: return QStringLiteral("COALESCE(%1, %2)").arg(text(d), text(d));
+    default: return QStringLiteral("(%1 || %2)").arg(text(d), date(d));
+    }
+}
+
+QString Generator::date(int depth)
+{
+    if (depth <= 0 || chance(25))
+        return m_columns && chance(60) ? QStringLiteral("v.d") : one(kDates);
+    const int d = depth - 1;
+    switch (pick(12)) {
+    case 0:
+    case 1: return QStringLiteral("(%1 + %2)").arg(date(d), chance(70) ? one(kDayNumbers) : number(d));
+    case 2: return QStringLiteral("(%1 - %2)").arg(date(d), one(kDayNumbers));
+    case 3:
+        return chance(40) ? QStringLiteral("TRUNC(%1)").arg(date(d))
+                          : QStringLiteral("TRUNC(%1, %2)").arg(date(d), one(kTruncFormats));
+    case 4:
+        return chance(40) ? QStringLiteral("ROUND(%1)").arg(date(d))
+                          : QStringLiteral("ROUND(%1, %2)").arg(date(d), one(kTruncFormats));
+    case 5: return QStringLiteral("ADD_MONTHS(%1, %2)").arg(date(d), smallInt(-13, 13));
+    case 6: return QStringLiteral("LAST_DAY(%1)").arg(date(d));
+    case 7: {
+        static const char* const days[] = {"'MONDAY'", "'FRIDAY'", "'sunday'", "'SAT'"};
+        return QStringLiteral("NEXT_DAY(%1, %2)").arg(date(d), one(days));
+    }
+    case 8: return QStringLiteral("NVL(%1, %2)").arg(date(d), date(d));
+    case 9: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), date(d), date(d));
+    case 10: {
+        static const char* const fns[] = {"GREATEST", "LEAST"};
+        return one(fns) + u'(' + date(d) + QStringLiteral(", ") + date(d) + u')';
+    }
+    default:
+        return QStringLiteral("TO_DATE(TO_CHAR(%1, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')").arg(date(d));
+    }
+}
+
+QString Generator::condition(int depth)
+{
+    const int d = depth - 1;
+    switch (depth <= 0 ? pick(5) : pick(11)) {
+    case 0: return QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), number(d));
+    case 1: return QStringLiteral("%1 %2 %3").arg(text(d), one(kComparisons), text(d));
+    case 2: return QStringLiteral("%1 %2 %3").arg(date(d), one(kComparisons), date(d));
+    case 3: {
+        Kind k;
+        const QString e = anyExpr(d, &k);
+        return e + (chance(50) ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+    }
+    case 4: return QStringLiteral("%1 %2LIKE %3").arg(text(d), chance(25) ? QStringLiteral("NOT ") : QString(), one(kLikePatterns));
+    case 5: return QStringLiteral("%1 BETWEEN %2 AND %3").arg(number(d), number(d), number(d));
+    case 6: return QStringLiteral("%1 IN (%2, %3, %4)").arg(number(d), one(kNumbers), one(kNumbers), number(d));
+    case 7: return QStringLiteral("NOT (%1)").arg(condition(d));
+    case 8: return QStringLiteral("(%1 AND %2)").arg(condition(d), condition(d));
+    case 9: return QStringLiteral("(%1 OR %2)").arg(condition(d), condition(d));
+    default: {
+        // A text compared with a number or a date: Oracle converts the text.
+        static const char* const numberTexts[] = {"'10'", "'0,1'", "'1,5'", "'-3'", "' 7 '"};
+        static const char* const dateTexts[] = {"'04/11/18'", "'29/02/2020'", "'31/12/99'"};
+        return chance(50) ? QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), one(numberTexts))
+                          : QStringLiteral("%1 %2 %3").arg(date(d), one(kComparisons), one(dateTexts));
+    }
+    }
+}
+
+QString Generator::statement()
+{
+    m_columns = true;
+    const int depth = 1 + pick(3);
+    Kind k;
+    switch (pick(20)) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY v.id").arg(anyExpr(depth));
+    case 8: case 9: case 10:
+        return QStringLiteral("SELECT v.id FROM kavro.teste_valor v WHERE %1 ORDER BY v.id").arg(condition(depth));
+    case 11: case 12: {
+        const QString e = anyExpr(depth);
+        return QStringLiteral("SELECT %1 AS e, COUNT(*) AS n FROM kavro.teste_valor v GROUP BY %1 ORDER BY 1").arg(e);
+    }
+    case 13: case 14: {
+        const QString e = anyExpr(depth, &k);
+        return QStringLiteral("SELECT COUNT(*) AS n, SUM(%1) AS s, AVG(%2) AS a, MIN(%3) AS mi, MAX(%3) AS ma "
+                              "FROM kavro.teste_valor v WHERE %4")
+            .arg(number(depth - 1), number(depth - 1), e, condition(depth - 1));
+    }
+    case 15: case 16: {
+        m_columns = false;
+        const QString e = anyExpr(depth + 1);
+        m_columns = true;
+        return QStringLiteral("SELECT %1 AS e FROM dual").arg(e);
+    }
+    case 17: {
+        const QString a = anyExpr(depth, &k);
+        const QString b = expr(k, depth);
+        return QStringLiteral("SELECT %1 AS e FROM kavro.teste_valor v UNION SELECT %2 FROM kavro.teste_valor v ORDER BY 1")
+            .arg(a, b);
+    }
+    case 18:
+        return QStringLiteral("SELECT v.id, gr.nome, %1 AS e FROM kavro.teste_valor v, kavro.teste_grupo gr "
+                              "WHERE v.g = gr.g(+) ORDER BY v.id")
+            .arg(anyExpr(depth));
+    default:
+        return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY e, v.id").arg(anyExpr(depth));
+    }
+}
+
+} // namespace difftest
