@@ -143,8 +143,15 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
         col.source = parseDeclaredType(col.declaredType);
         // An expression's type as the front end decided it: a date stays a
         // date (r.data_abate - 1), whatever its value.
-        if (col.source.type == dtUnknown && size_t(nc) == types.size() && types[size_t(c)].isDate())
-            col.source = {dtDateTime, 0, 0};
+        if (col.source.type == dtUnknown && size_t(nc) == types.size()) {
+            const oracle::Type& t = types[size_t(c)];
+            if (t.isDate())
+                col.source = {dtDateTime, 0, 0};
+            else if (t.isNumber())   // a NULL sum is still a number, as on the server
+                col.source = {t.scale > 0 || t.precision == 0 ? dtFmtBCD : dtBCD, t.precision, t.scale};
+            else if (t.isText())
+                col.source = {dtWideString, t.length, 0};
+        }
         col.type = col.source.type == dtUnknown
             ? dtUnknown
             : mapType(col.source.type, col.source.precision, col.source.scale, rules);
