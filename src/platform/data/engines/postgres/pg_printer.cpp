@@ -272,8 +272,16 @@ QString Printer::select(const Select& s, const std::vector<OrderItem>& orderBy, 
         return list;
     };
     QStringList groupBy;
-    for (const ExprPtr& g : s.groupBy)
-        groupBy << expr(*g).text;
+    for (const ExprPtr& g : s.groupBy) {
+        // Oracle groups by a constant like by any value; PostgreSQL reads a
+        // bare integer here as a select-list position and refuses other bare
+        // constants, so a cast makes it an expression.
+        const bool constant = g->kind == ExprKind::Literal
+            || (g->kind == ExprKind::Unary && g->op != Op::Not && g->args[0]->kind == ExprKind::Literal);
+        const Sql item = expr(*g);
+        groupBy << (constant ? QStringLiteral("CAST(%1 AS %2)").arg(item.text, g->type.isNumber() ? QStringLiteral("numeric") : g->type.isDate() ? QStringLiteral("timestamp") : QStringLiteral("text"))
+                             : item.text);
+    }
     const QString having = s.having ? condition(*s.having) : QString();
 
     auto body = [&](const QStringList& list) {

@@ -184,8 +184,13 @@ private:
             out += QStringLiteral(" WHERE ") + where(*s.where);
         if (!s.groupBy.empty()) {
             QStringList g;
-            for (const ExprPtr& e : s.groupBy)
-                g << expr(*e);
+            for (const ExprPtr& e : s.groupBy) {
+                // Oracle groups by a constant like by any value; SQLite would
+                // read a bare integer here as a select-list position.
+                const bool constant = e->kind == ExprKind::Literal
+                    || (e->kind == ExprKind::Unary && e->op != Op::Not && e->args[0]->kind == ExprKind::Literal);
+                g << (constant && e->type.isNumber() ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e)) : expr(*e));
+            }
             out += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
         }
         if (s.having)
