@@ -133,6 +133,12 @@ Sql Printer::call(const Expr& e)
             return {round ? QStringLiteral("date_trunc('day', %1 + interval '12 hours')").arg(timestamp(*a[0]))
                           : QStringLiteral("date_trunc('day', %1)").arg(timestamp(*a[0])),
                     PgType::Timestamp};
+        // orafce rounds to IW within the ISO year (Friday 31/12/1999 went back
+        // to Monday 27/12); the nearest Monday is the Monday after the date
+        // plus half a week.
+        if (round && a[1]->kind == ExprKind::Literal && a[1]->text.trimmed().compare(u"IW", Qt::CaseInsensitive) == 0)
+            return {QStringLiteral("date_trunc('week', %1 + interval '3 days 12 hours')").arg(timestamp(*a[0])),
+                    PgType::Timestamp};
         return {QStringLiteral("oracle.%1(%2, %3)")
                     .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])),
                 PgType::Timestamp};
