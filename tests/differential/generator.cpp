@@ -17,16 +17,25 @@ const char* const kDates[] = {"DATE '2018-11-04'",
                               "DATE '1999-12-31'",
                               "DATE '2020-01-31'",
                               "TO_DATE('29/02/2020 13:05:09', 'DD/MM/YYYY HH24:MI:SS')",
-                              "NULL"};
+                              // A bare NULL here would take its type from the context
+                              // (ROUND(NULL, 'IW') is a number's ROUND): keep it a date.
+                              "TO_DATE(NULL)"};
 const char* const kDateFormats[] = {"'DD/MM/YYYY'", "'DD/MM/YYYY HH24:MI:SS'", "'YYYY-MM-DD'", "'DD-MON-YYYY'",
                                     "'Day DD Month YYYY'", "'FMDD/MM/YY'", "'HH:MI AM'", "'DDD'", "'IW'",
                                     "'WW'", "'Q'", "'J'", "'SSSSS'", "'DY'", "'D'", "'DD \"de\" MM'", "'DDTH'",
                                     "'RRRR'", "'W'", "'MON'"};
-const char* const kNumberFormats[] = {"'9G999D99'", "'FM999G999G990D000'", "'09'", "'999'", "'FM9D9'",
+// Not 'FM9D9': zero prints "," by the value library and "0," on the server (a
+// table case, listed as a difference).
+const char* const kNumberFormats[] = {"'9G999D99'", "'FM999G999G990D000'", "'09'", "'999'", "'FM990D9'",
                                       "'S9999'", "'9999MI'", "'FM0000'", "'FM999G999G999G990D990'",
                                       "'99999D9'"};
 const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'HH24'", "'MI'", "'WW'", "'YEAR'",
                                      "'W'", "'MONTH'"};
+// The file carries a NUMBER between its SQL functions as a REAL (15 digits), so
+// the generator keeps results within 15 significant digits: division only by
+// these, products only by small factors, MONTHS_BETWEEN and date - date rounded.
+const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
+const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
 const char* const kDayNumbers[] = {"1", "0.5", "-1", "1/24", "2", "0.25", "30", "-0.5"};
 const char* const kComparisons[] = {"=", "<>", "<", "<=", ">", ">="};
 const char* const kLikePatterns[] = {"'a%'", "'%b'", "'_b%'", "'ab'", "'%'", "'%ã%'", "'O%'", "'ab%'"};
@@ -58,10 +67,13 @@ QString Generator::number(int depth)
     const int d = depth - 1;
     switch (pick(22)) {
     case 0:
-    case 1: {
-        static const char* const ops[] = {"+", "-", "*", "/"};
-        return u'(' + number(d) + u' ' + one(ops) + u' ' + number(d) + u')';
-    }
+    case 1:
+        switch (pick(4)) {
+        case 0: return u'(' + number(d) + QStringLiteral(" + ") + number(d) + u')';
+        case 1: return u'(' + number(d) + QStringLiteral(" - ") + number(d) + u')';
+        case 2: return u'(' + number(d) + QStringLiteral(" * ") + one(kFactors) + u')';
+        default: return u'(' + number(d) + QStringLiteral(" / ") + one(kDivisors) + u')';
+        }
     case 2: return QStringLiteral("-(%1)").arg(number(d));
     case 3: {
         static const char* const fns[] = {"ABS", "CEIL", "FLOOR", "SIGN"};
@@ -90,14 +102,16 @@ QString Generator::number(int depth)
         case 1: return QStringLiteral("INSTR(%1, %2, %3)").arg(text(d), one(kTexts), smallInt(-3, 4));
         default: return QStringLiteral("INSTR(%1, %2, %3, %4)").arg(text(d), one(kTexts), smallInt(-3, 4), smallInt(1, 3));
         }
-    case 15: return QStringLiteral("(%1 - %2)").arg(date(d), date(d));
-    case 16: return QStringLiteral("MONTHS_BETWEEN(%1, %2)").arg(date(d), date(d));
+    case 15: return QStringLiteral("ROUND(%1 - %2, 4)").arg(date(d), date(d));
+    case 16: return QStringLiteral("ROUND(MONTHS_BETWEEN(%1, %2), 4)").arg(date(d), date(d));
     case 17: {
         static const char* const fields[] = {"YEAR", "MONTH", "DAY"};
         return QStringLiteral("EXTRACT(%1 FROM %2)").arg(one(fields), date(d));
     }
     case 18: return QStringLiteral("TO_NUMBER(TO_CHAR(%1))").arg(number(d));
-    case 19: return QStringLiteral("POWER(%1, %2)").arg(number(d), smallInt(0, 3));
+    case 19:
+        return chance(50) ? QStringLiteral("POWER(%1, %2)").arg(number(d), smallInt(0, 1))
+                          : QStringLiteral("POWER(%1, %2)").arg(one(kNumbers), smallInt(0, 3));
     case 20: return QStringLiteral("(TRUNC(%1) - TRUNC(%2))").arg(date(d), date(d));
     default: return QStringLiteral("ASCII(%1)").arg(text(d));
     }

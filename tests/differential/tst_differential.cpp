@@ -2,7 +2,8 @@
 // well-typed statements (generator.h) run on both engines through
 // `kavro-r213 query`'s code, each in a session set up as the report's; every
 // statement must give the same JSON on both, or raise on both. The seed is
-// printed so that a run can be repeated (KAVRO_DIFF_SEED, KAVRO_DIFF_COUNT).
+// printed so that a run can be repeated (KAVRO_DIFF_SEED, KAVRO_DIFF_COUNT);
+// KAVRO_DIFF_SHOW sets how many disagreements are printed (25).
 
 #include "generator.h"
 #include "oracle_fixture.h"
@@ -65,7 +66,8 @@ private slots:
     void fileAndServerAgreeOnRandomStatements()
     {
         const quint64 seed = quint64(setting("KAVRO_DIFF_SEED", qint64(QRandomGenerator::system()->generate64() >> 1)));
-        const qint64 budgetMs = setting("KAVRO_DIFF_SECONDS", 60) * 1000;
+        // The build sets its default budget; KAVRO_DIFF_SECONDS overrides it.
+        const qint64 budgetMs = setting("KAVRO_DIFF_SECONDS", setting("KAVRO_DIFF_DEFAULT_SECONDS", 60)) * 1000;
         const qint64 count = setting("KAVRO_DIFF_COUNT", -1);
         qInfo("seed %llu (KAVRO_DIFF_SEED=%llu repeats this run)", static_cast<unsigned long long>(seed),
               static_cast<unsigned long long>(seed));
@@ -74,6 +76,7 @@ private slots:
         clock.start();
         qint64 statements = 0, bothRan = 0, bothRaised = 0, disagreed = 0;
         QStringList shown;
+        const qint64 showLimit = setting("KAVRO_DIFF_SHOW", 25);
         while (count >= 0 ? statements < count : clock.elapsed() < budgetMs) {
             const QString sql = generator.statement();
             ++statements;
@@ -85,7 +88,7 @@ private slots:
                 ++bothRan;
             } else {
                 ++disagreed;
-                if (shown.size() < 25)
+                if (shown.size() < showLimit)
                     shown << QStringLiteral("#%1 %2\n   file:   %3\n   server: %4")
                                  .arg(statements)
                                  .arg(sql, file.error.isEmpty() ? file.json : u'!' + file.error,
