@@ -192,7 +192,12 @@ Sql Printer::call(const Expr& e)
         QStringList list;
         for (const ExprPtr& x : a)
             list << (e.type.isNumber() ? numeric(*x) : expr(*x).text);
-        return {QStringLiteral("COALESCE(%1)").arg(args(list)), e.type.isNumber() ? PgType::Numeric : expr(*a[0]).type};
+        const PgType type = e.type.isNumber() ? PgType::Numeric : expr(*a[0]).type;
+        // NVL evaluates both arguments, so NVL(1, <something that raises>)
+        // raises as in Oracle; COALESCE stops at the first value that is not NULL.
+        if (e.function == FunctionId::Nvl && list.size() == 2)
+            return {QStringLiteral("CASE WHEN %2 IS NULL THEN %1 ELSE COALESCE(%1, %2) END").arg(list[0], list[1]), type};
+        return {QStringLiteral("COALESCE(%1)").arg(args(list)), type};
     }
     case FunctionId::Nvl2: {
         auto value = [&](const Expr& x) { return e.type.isNumber() ? numeric(x) : expr(x).text; };

@@ -21,6 +21,15 @@ QString quoteLiteral(const QString& s)
 
 namespace {
 
+// A literal under any number of signs: what the engine's parser folds into one
+// constant (-(-0.5) too).
+bool isSignedLiteral(const Expr& e)
+{
+    if (e.kind == ExprKind::Unary && e.op != Op::Not)
+        return isSignedLiteral(*e.args[0]);
+    return e.kind == ExprKind::Literal;
+}
+
 QString join(const QStringList& parts, const char* separator)
 {
     return parts.join(QLatin1String(separator));
@@ -276,8 +285,7 @@ QString Printer::select(const Select& s, const std::vector<OrderItem>& orderBy, 
         // Oracle groups by a constant like by any value; PostgreSQL reads a
         // bare integer here as a select-list position and refuses other bare
         // constants, so a cast makes it an expression.
-        const bool constant = g->kind == ExprKind::Literal
-            || (g->kind == ExprKind::Unary && g->op != Op::Not && g->args[0]->kind == ExprKind::Literal);
+        const bool constant = isSignedLiteral(*g);
         const Sql item = expr(*g);
         groupBy << (constant ? QStringLiteral("CAST(%1 AS %2)").arg(item.text, g->type.isNumber() ? QStringLiteral("numeric") : g->type.isDate() ? QStringLiteral("timestamp") : QStringLiteral("text"))
                              : item.text);

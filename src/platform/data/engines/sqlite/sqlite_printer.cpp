@@ -19,6 +19,15 @@ namespace {
 
 using namespace oracle;
 
+// A literal under any number of signs: what the engine's parser folds into one
+// constant (-(-0.5) too).
+bool isSignedLiteral(const Expr& e)
+{
+    if (e.kind == ExprKind::Unary && e.op != Op::Not)
+        return isSignedLiteral(*e.args[0]);
+    return e.kind == ExprKind::Literal;
+}
+
 QString quoted(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -187,8 +196,7 @@ private:
             for (const ExprPtr& e : s.groupBy) {
                 // Oracle groups by a constant like by any value; SQLite would
                 // read a bare integer here as a select-list position.
-                const bool constant = e->kind == ExprKind::Literal
-                    || (e->kind == ExprKind::Unary && e->op != Op::Not && e->args[0]->kind == ExprKind::Literal);
+                const bool constant = isSignedLiteral(*e);
                 g << (constant && e->type.isNumber() ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e)) : expr(*e));
             }
             out += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
