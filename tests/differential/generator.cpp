@@ -130,8 +130,14 @@ QString Generator::text(int depth)
         return u'(' + text(d) + QStringLiteral(" || ") + right + u')';
     }
     case 2: {
+        // The server maps the letters of a text GREATEST or LEAST chose by
+        // its bytes only in ASCII (listed as a difference): none below these.
         static const char* const fns[] = {"UPPER", "LOWER", "INITCAP"};
-        return one(fns) + u'(' + text(d) + u')';
+        const bool outer = !m_caseMapped;
+        m_caseMapped = true;
+        const QString arg = text(d);
+        m_caseMapped = !outer;
+        return one(fns) + u'(' + arg + u')';
     }
     case 3:
         return chance(50) ? QStringLiteral("SUBSTR(%1, %2)").arg(text(d), smallInt(-4, 5))
@@ -174,10 +180,12 @@ QString Generator::text(int depth)
         return chance(30) ? QStringLiteral("TO_CHAR(%1)").arg(date(d))
                           : QStringLiteral("TO_CHAR(%1, %2)").arg(date(d), one(kDateFormats));
     case 15: return QStringLiteral("CHR(%1)").arg(smallInt(65, 90));
-    case 16: {
-        static const char* const fns[] = {"GREATEST", "LEAST"};
-        return one(fns) + u'(' + text(d) + QStringLiteral(", ") + text(d) + u')';
-    }
+    case 16:
+        if (!m_caseMapped) {
+            static const char* const fns[] = {"GREATEST", "LEAST"};
+            return one(fns) + u'(' + text(d) + QStringLiteral(", ") + text(d) + u')';
+        }
+        [[fallthrough]];
     case 17: return QStringLiteral("(%1 || %2)").arg(number(d), text(d));
     case 18: return QStringLiteral("COALESCE(%1, %2)").arg(text(d), text(d));
     default: return QStringLiteral("(%1 || %2)").arg(text(d), date(d));
@@ -247,6 +255,7 @@ QString Generator::condition(int depth)
 QString Generator::statement()
 {
     m_columns = true;
+    m_caseMapped = false;
     const int depth = 1 + pick(3);
     Kind k;
     switch (pick(20)) {

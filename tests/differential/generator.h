@@ -40,6 +40,7 @@ private:
 
     QRandomGenerator m_rng;
     bool m_columns = true;   // false while building a statement on DUAL
+    bool m_caseMapped = false;   // inside UPPER, LOWER or INITCAP
 };
 
 } // namespace difftest

@@ -285,10 +285,13 @@ QString Printer::select(const Select& s, const std::vector<OrderItem>& orderBy, 
         // Oracle groups by a constant like by any value; PostgreSQL reads a
         // bare integer here as a select-list position and refuses other bare
         // constants, so a cast makes it an expression.
-        const bool constant = isSignedLiteral(*g);
         const Sql item = expr(*g);
-        groupBy << (constant ? QStringLiteral("CAST(%1 AS %2)").arg(item.text, g->type.isNumber() ? QStringLiteral("numeric") : g->type.isDate() ? QStringLiteral("timestamp") : QStringLiteral("text"))
-                             : item.text);
+        if (!isSignedLiteral(*g)) {
+            groupBy << item.text;
+            continue;
+        }
+        const char* type = g->type.isNumber() ? "numeric" : g->type.isDate() ? "timestamp" : "text";
+        groupBy << QStringLiteral("CAST(%1 AS %2)").arg(item.text, QLatin1String(type));
     }
     const QString having = s.having ? condition(*s.having) : QString();
 
