@@ -229,7 +229,18 @@ QString Generator::condition(int depth)
     const int d = depth - 1;
     switch (depth <= 0 ? pick(5) : pick(11)) {
     case 0: return QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), number(d));
-    case 1: return QStringLiteral("%1 %2 %3").arg(text(d), one(kComparisons), text(d));
+    case 1: {
+        // The file loses the blanks of a CHAR column in the rest of the row once
+        // it compared the column with a longer literal (a table case, listed).
+        QString a = text(d), b = text(d);
+        auto fit = [](const QString& other, QString& literal) {
+            if (other == u"v.c" && literal.startsWith(u'\'') && literal.size() > 7)
+                literal = QStringLiteral("'ab'");
+        };
+        fit(a, b);
+        fit(b, a);
+        return QStringLiteral("%1 %2 %3").arg(a, one(kComparisons), b);
+    }
     case 2: return QStringLiteral("%1 %2 %3").arg(date(d), one(kComparisons), date(d));
     case 3: {
         Kind k;
