@@ -341,6 +341,21 @@ void TestDialectSqlite::expressions_data()
     QTest::newRow("sum of integers stays an integer")
         << "(select sum(v) from (select 9007199254740993 v from dual union all select 1 from dual))"
         << integer(9007199254740994LL);
+    // A sum keeps whole numbers in 64 bits and short decimals in billionths;
+    // what overflows or has more decimals joins the exact decimal sum.
+    QTest::newRow("sum past 64 bits and back")
+        << "(select sum(v) from (select 9223372036854775807 v from dual union all select 1 from dual"
+           " union all select -2 from dual))"
+        << integer(9223372036854775806LL);
+    QTest::newRow("sum of whole numbers and decimals")
+        << "(select sum(v) from (select 1 v from dual union all select 0.25 from dual union all select 2 from dual))"
+        << QVariant(3.25);
+    QTest::newRow("sum of decimals past nine places")
+        << "(select sum(v) from (select 0.1 v from dual union all select 0.0000000001 from dual))"
+        << QVariant(0.1000000001);
+    QTest::newRow("average of whole numbers and decimals")
+        << "(select avg(v) from (select 1 v from dual union all select 0.5 from dual union all select 0.0000000003 from dual))"
+        << QVariant(0.5000000001);
     QTest::newRow("like is case-sensitive") << "CASE WHEN 'abc' LIKE 'ABC' THEN 1 ELSE 0 END" << integer(0);
     QTest::newRow("like still matches") << "CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END" << integer(1);
     QTest::newRow("traceability code")

@@ -262,38 +262,105 @@ void rowLimit(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // SUM and AVG, exact as Oracle's NUMBER, as aggregates and window functions.
+// The common values take a 64-bit path while the running totals fit: whole
+// numbers (counts, 0/1 flags, keys) and REALs whose decimal has at most nine
+// decimals (weights), added in billionths; the decimal sum takes the rest and
+// whatever would overflow. Each part is exact, so is their total.
 // SQLite's zeroed aggregate memory is an empty sum.
-ora::NumberSum* sumState(sqlite3_context* ctx, bool create)
+struct SumState {
+    std::int64_t whole;        // whole numbers
+    std::int64_t billionths;   // REALs, in units of 1e-9
+    std::int64_t count;        // values added less values removed
+    Number rest;               // everything else
+};
+static_assert(std::is_trivially_copyable_v<SumState>);
+
+SumState* sumState(sqlite3_context* ctx, bool create)
 {
-    return static_cast<ora::NumberSum*>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ora::NumberSum)) : 0));
+    return static_cast<SumState*>(sqlite3_aggregate_context(ctx, create ? int(sizeof(SumState)) : 0));
+}
+
+// The decimal Number::fromDouble reads from a REAL — the fewest decimals,
+// within 15 digits, that give the double back — in billionths, when it has at
+// most nine decimals and fits.
+std::optional<std::int64_t> billionthsOf(double v)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr std::int64_t kScale[] = {1000000000, 100000000, 10000000, 1000000, 100000,
+                                              10000,      1000,      100,      10,      1};
+    const double a = std::fabs(v);
+    if (!(a < 1e15))   // NaN, an infinity and the large take the library's way
+        return std::nullopt;
+    for (int s = 0; s <= 9; ++s) {
+        const double scaled = a * kPow10[s];
+        if (scaled >= 1e15)
+            break;
+        const double r = std::nearbyint(scaled);
+        if (r / kPow10[s] == a) {
+            std::int64_t m = 0;
+            if (__builtin_mul_overflow(static_cast<std::int64_t>(r), kScale[s], &m))
+                return std::nullopt;
+            return v < 0 ? -m : m;
+        }
+    }
+    return std::nullopt;
+}
+
+template <bool Add>
+bool addFast(std::int64_t& total, std::int64_t v)
+{
+    std::int64_t r = 0;
+    if (Add ? __builtin_add_overflow(total, v, &r) : __builtin_sub_overflow(total, v, &r))
+        return false;
+    total = r;
+    return true;
 }
 
 template <bool Add>
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0]))
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
         return;
-    ora::NumberSum* s = sumState(ctx, true);
+    SumState* s = sumState(ctx, true);
     if (!s)
         return;
+    if (type == SQLITE_INTEGER && addFast<Add>(s->whole, sqlite3_value_int64(argv[0]))) {
+        s->count += Add ? 1 : -1;
+        return;
+    }
+    if (type == SQLITE_FLOAT) {
+        const std::optional<std::int64_t> b = billionthsOf(sqlite3_value_double(argv[0]));
+        if (b && addFast<Add>(s->billionths, *b)) {
+            s->count += Add ? 1 : -1;
+            return;
+        }
+    }
     guarded(ctx, [&] {
-        const Number v = *numberOf(argv[0]);
-        if (Add)
-            s->add(v);
-        else
-            s->remove(v);
+        const std::optional<Number> v = numberOf(argv[0]);
+        if (!v)   // an empty text another program stored: NULL, as Oracle reads it
+            return;
+        s->rest = Add ? s->rest + *v : s->rest - *v;
+        s->count += Add ? 1 : -1;
     });
 }
 
 template <bool Average>
 void sumResult(sqlite3_context* ctx)
 {
-    const ora::NumberSum* s = sumState(ctx, false);
-    const std::optional<Number> r = !s ? std::nullopt : Average ? s->average() : s->sum();
-    if (!r)
+    const SumState* s = sumState(ctx, false);
+    if (!s || s->count <= 0) {
         sqlite3_result_null(ctx);
-    else
-        resultNumber(ctx, *r);
+        return;
+    }
+    if (!Average && s->rest.isZero() && s->billionths == 0) {
+        sqlite3_result_int64(ctx, s->whole);
+        return;
+    }
+    guarded(ctx, [&] {
+        const Number sum = s->rest + Number::fromInt(s->whole) + Number::fromDecimal(s->billionths, 9);
+        resultNumber(ctx, Average ? sum / Number::fromInt(s->count) : sum);
+    });
 }
 
 // --- dates ------------------------------------------------------------------
