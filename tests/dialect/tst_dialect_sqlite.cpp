@@ -248,6 +248,7 @@ private slots:
     void storedValuesAsTheirColumnsHoldThem();
     void scalarSubqueryAndRownumComparisons();
     void keySetsArePrivateToEachConnection();
+    void compiledStatementsFollowSchemaChanges();
     void companyListHonoursPermissions();
     void reportStatementsOnFixture();
     void reportStatementsOnSubstituteSchema();
@@ -604,6 +605,28 @@ void TestDialectSqlite::keySetsArePrivateToEachConnection()
     QCOMPARE(keySet(first, 1), (QList<qlonglong>{40}));
     QCOMPARE(keySet(second, 1), (QList<qlonglong>{41}));
     QCOMPARE(first.rawCount(QStringLiteral("main.CLAUSULA_IN")), 0);
+}
+
+// A statement is compiled once per session; a table changed since, by this
+// connection or another, is read as it now is.
+void TestDialectSqlite::compiledStatementsFollowSchemaChanges()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kavro.db"));
+    Db db(path);
+    db.script(QStringLiteral("CREATE TABLE t (a NUMBER(4))"));
+    db.run(QStringLiteral("insert into t (a) values (1)"));
+    const QString all = QStringLiteral("select * from t");
+    QCOMPARE(db.run(all).columns, (QStringList{"A"}));
+
+    db.script(QStringLiteral("ALTER TABLE t ADD COLUMN b VARCHAR2(5)"));
+    QCOMPARE(db.run(all).columns, (QStringList{"A", "B"}));
+
+    Db other(path);
+    other.script(QStringLiteral("CREATE TABLE u (c NUMBER(4)); ALTER TABLE t ADD COLUMN d NUMBER(4)"));
+    QCOMPARE(db.run(QStringLiteral("select * from u")).columns, (QStringList{"C"}));   // a new text: at once
+    QCOMPARE(db.run(all).columns, (QStringList{"A", "B", "D"}));
 }
 
 void TestDialectSqlite::companyListHonoursPermissions()

@@ -17,22 +17,40 @@ SqliteCatalog::~SqliteCatalog()
     sqlite3_finalize(m_tempVersion);
 }
 
-int SqliteCatalog::refresh(bool* changed)
+int SqliteCatalog::refresh(bool* changed, bool thorough)
 {
     if (changed)
         *changed = false;
-    // The schema versions of main and temp in one number: it changes with any DDL.
-    int version = 0;
-    for (sqlite3_stmt* st : {m_mainVersion, m_tempVersion}) {
-        if (!st)
+    // The schema versions of main and temp in one number: it changes with any
+    // DDL. Reading main's takes a lock on the file and a read of it, which a
+    // statement opened thousands of times feels; main's data version, which
+    // SQLite keeps without touching the file, changes with every commit on it
+    // (this connection's, or another's from the first statement that reads
+    // the file after it), so unless asked to be thorough main's schema version
+    // is read again only then.
+    const auto dataVersion = [this](unsigned int& v) {
+        return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &v) == SQLITE_OK;
+    };
+    unsigned int current = 0;
+    if (thorough || !m_mainKnown || !dataVersion(current) || current != m_dataVersion) {
+        m_mainKnown = false;
+        if (!m_mainVersion)
             return SQLITE_ERROR;
-        const int rc = sqlite3_step(st);
-        const int value = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-        sqlite3_reset(st);
+        const int rc = sqlite3_step(m_mainVersion);
+        m_mainValue = rc == SQLITE_ROW ? sqlite3_column_int(m_mainVersion, 0) : 0;
+        sqlite3_reset(m_mainVersion);
         if (rc != SQLITE_ROW)
             return rc;
-        version = version * 65599 + value;
+        m_mainKnown = dataVersion(m_dataVersion);
     }
+    if (!m_tempVersion)
+        return SQLITE_ERROR;
+    const int stepped = sqlite3_step(m_tempVersion);
+    const int tempValue = stepped == SQLITE_ROW ? sqlite3_column_int(m_tempVersion, 0) : 0;
+    sqlite3_reset(m_tempVersion);
+    if (stepped != SQLITE_ROW)
+        return stepped;
+    const int version = m_mainValue * 65599 + tempValue;
     if (version == m_version)
         return SQLITE_OK;
     const int rc = read();

@@ -27,8 +27,10 @@ public:
 
     // Re-reads the tables when DDL changed the schema. Returns SQLITE_OK, or
     // SQLite's error when the schema cannot be read (another connection's lock);
-    // `changed` says whether it was read again.
-    int refresh(bool* changed = nullptr);
+    // `changed` says whether it was read again. Unless `thorough`, main's
+    // schema is read again only after a commit this connection has seen (its
+    // own, or another connection's once a statement has read the file since).
+    int refresh(bool* changed = nullptr, bool thorough = true);
 
 private:
     int read();
@@ -37,6 +39,9 @@ private:
     sqlite3_stmt* m_mainVersion = nullptr;
     sqlite3_stmt* m_tempVersion = nullptr;
     int m_version = -1;
+    int m_mainValue = 0;               // main's schema version when last read
+    bool m_mainKnown = false;
+    unsigned int m_dataVersion = 0;    // main's data version then
     QHash<QString, oracle::CatalogTable> m_tables;   // by upper-case name
 };
 

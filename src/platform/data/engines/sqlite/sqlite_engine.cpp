@@ -227,17 +227,36 @@ SqliteEngine::~SqliteEngine()
 
 void SqliteEngine::forgetCompiled()
 {
+    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it)
+        m_use[it.key().left(it.key().lastIndexOf(u'\x1f'))].runs += it->runs;
     m_compiled.clear();
+}
+
+oracle::ParameterTypes SqliteEngine::parameterTypes(const QueryParams& params)
+{
+    oracle::ParameterTypes types;
+    for (const QueryParam& p : params)
+        types.insert(p.name, typeOfValue(p.value));
+    return types;
+}
+
+SqliteEngine::Use SqliteEngine::use(const QString& oracleSql) const
+{
+    Use u = m_use.value(oracleSql);
+    const QString prefix = oracleSql + u'\x1f';
+    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it)
+        if (it.key().startsWith(prefix) && it.key().indexOf(u'\x1f', prefix.size()) < 0)
+            u.runs += it->runs;
+    return u;
 }
 
 const SqliteEngine::Compiled& SqliteEngine::compiled(const QString& oracleSql, const QueryParams& params)
 {
-    // Trees point into the catalog, which DDL makes stale.
-    bool changed = false;
-    if (const int rc = m_catalog.refresh(&changed); rc != SQLITE_OK)
-        throwSqlite(m_db, rc, redactSecrets(firstLine(oracleSql), oracleSql), m_connection.busyTimeout());
-    if (changed)
-        forgetCompiled();
+    return compiledEntry(oracleSql, params);
+}
+
+SqliteEngine::Compiled& SqliteEngine::compiledEntry(const QString& oracleSql, const QueryParams& params)
+{
     oracle::ParameterTypes types;
     QString key = oracleSql;
     key += u'\x1f';
@@ -246,9 +265,23 @@ const SqliteEngine::Compiled& SqliteEngine::compiled(const QString& oracleSql, c
         types.insert(p.name, t);
         key += QLatin1Char(typeLetter(t));
     }
-    auto it = m_compiled.constFind(key);
-    if (it != m_compiled.constEnd())
+    // Trees point into the catalog, which DDL makes stale. A text compiled
+    // before is checked the cheap way (DDL another connection commits shows
+    // from the next statement that reads the file); a new one always against
+    // the file's current schema.
+    auto it = m_compiled.find(key);
+    bool changed = false;
+    if (const int rc = m_catalog.refresh(&changed, it == m_compiled.end()); rc != SQLITE_OK)
+        throwSqlite(m_db, rc, redactSecrets(firstLine(oracleSql), oracleSql), m_connection.busyTimeout());
+    if (changed) {
+        forgetCompiled();
+        it = m_compiled.end();
+    }
+    if (it != m_compiled.end())
         return *it;
+    if (m_use.size() >= 16 * kCacheLimit)   // counts only; a long session of lookups starts them over
+        m_use.clear();
+    ++m_use[oracleSql].compiles;
     Compiled c;
     try {
         c.script = oracle::compile(oracleSql, m_catalog, types);
@@ -274,7 +307,8 @@ QStringList SqliteEngine::printedStatements(const QString& oracleSql, const Quer
 
 int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
-    const Compiled& c = compiled(oracleSql, params);
+    Compiled& c = compiledEntry(oracleSql, params);
+    ++c.runs;
     const sqlite::PrintedScript& printed = c.printed;
     // What an error shows of the statement: its first line, never a password.
     const QString shown = printed.secret ? QStringLiteral("SET ROLE ...") : firstLine(oracleSql);

@@ -6,6 +6,7 @@
 #include "platform/data/engine.h"
 #include "platform/data/engines/sqlite/sqlite_catalog.h"
 #include "platform/data/engines/sqlite/sqlite_printer.h"
+#include "platform/data/oracle/front_end.h"
 #include "platform/data/oracle/tree.h"
 
 #include <QHash>
@@ -37,10 +38,23 @@ public:
         std::shared_ptr<const oracle::Script> script;
         sqlite::PrintedScript printed;
         std::vector<oracle::Type> columns;   // result columns of the last statement, when it is a query
+        int runs = 0;
     };
     const Compiled& compiled(const QString& oracleSql, const QueryParams& params);
 
+    // How often this session compiled a text (front end and printer) and ran
+    // it: a text is compiled once per parameter types, however often it runs.
+    struct Use {
+        int compiles = 0;
+        int runs = 0;
+    };
+    Use use(const QString& oracleSql) const;
+
+    // The types the front end compiles a text with for these bound values.
+    static oracle::ParameterTypes parameterTypes(const QueryParams& params);
+
 private:
+    Compiled& compiledEntry(const QString& oracleSql, const QueryParams& params);
     sqlite3_stmt* preparedStatement(const QString& sql, const QString& shown);
     void finalizeStatements();
     void forgetCompiled();
@@ -49,6 +63,7 @@ private:
     const Connection& m_connection;
     sqlite::SqliteCatalog m_catalog;
     QHash<QString, Compiled> m_compiled;        // Oracle text + parameter types
+    QHash<QString, Use> m_use;                  // Oracle text: compiles, and runs of forgotten entries
     QHash<QString, sqlite3_stmt*> m_statements; // SQLite text
 };
 
