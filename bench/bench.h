@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSizeF>
 #include <QString>
@@ -13,7 +14,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace kavro::data {
+class Connection;
+class Query;
+}
 
 namespace kavro::report {
 class Document;
@@ -95,6 +102,9 @@ public:
     // What the last run produced.
     QJsonObject facts() const;
     Scene scene();
+    // The front end's cost per statement, and how often this session
+    // compiled and ran each (front_end_cost.cpp).
+    QJsonArray frontEnd(int reps) const;
 
 private:
     struct Private;
@@ -151,6 +161,11 @@ QJsonObject measureSheet(const QString& dbPath, const Filter& filter, int reps, 
 void loadServer(const QString& file, const QString& url, const QString& user);
 int runServer(const QStringList& files, const QStringList& urls, const QString& user, const QString& admin, int reps,
               const QString& out);
+
+// Parse, analysis and print of each named statement against the file's
+// catalog (best of reps, microseconds), with its compile and run counts.
+QJsonArray frontEndCost(data::Connection& connection, const std::vector<std::pair<QString, data::Query*>>& statements,
+                        int reps);
 
 // Row counts that describe a database's size.
 QJsonObject describeDatabase(const QString& dbPath);

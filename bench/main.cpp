@@ -238,11 +238,11 @@ int runAll(const Args& args)
                     qPrintable(fmt(r.k1)), qPrintable(fmt(r.k2)), qPrintable(fmt(r.main)), qPrintable(fmt(r.rec)),
                     qPrintable(fmt(r.layout)), qPrintable(fmt(r.pdf)), qPrintable(fmt(r.total)),
                     qPrintable(fmt(r.totalWall)), qPrintable(fmt(r.perPage, 2)), qPrintable(fmt(r.rssKiB / 1024)));
-    std::printf("\n| cartons | data part / data limit | ratio (≤ 1.3) | layout + PDF / drawing limit | ratio (≤ 1.5) "
+    std::printf("\n| cartons | data part / data limit | ratio (≤ 1.1) | layout + PDF / drawing limit | ratio (≤ 1.5) "
                 "| peak RSS / 64 MiB + 40 KiB per page |\n|---:|---:|---:|---:|---:|---:|\n");
     bool dataOk = true, drawOk = true, rssOk = true;
     for (const Row& r : rows) {
-        const bool d = r.data <= 1.3 * r.dataLimit, g = r.draw <= 1.5 * r.drawLimit, m = r.rssKiB <= r.rssLimitKiB;
+        const bool d = r.data <= 1.1 * r.dataLimit, g = r.draw <= 1.5 * r.drawLimit, m = r.rssKiB <= r.rssLimitKiB;
         dataOk = dataOk && d;
         drawOk = drawOk && g;
         rssOk = rssOk && m;
@@ -252,6 +252,31 @@ int runAll(const Args& args)
                     qPrintable(fmt(r.draw / r.drawLimit, 2)), qPrintable(verdict(g)), qPrintable(fmt(r.rssKiB / 1024)),
                     qPrintable(fmt(r.rssLimitKiB / 1024)), qPrintable(verdict(m)));
     }
+    // The front end per statement: its cost once, and how often one report
+    // run (a fresh session) compiled and ran each statement, per database.
+    std::printf("\nFront end per statement (CPU µs, best of 20; compiled / run in one report run, per database):\n\n"
+                "| statement | parse | analysis | print | front end |");
+    for (const QString& db : args.positional)
+        std::printf(" %s |", qPrintable(QFileInfo(db).completeBaseName()));
+    std::printf("\n|---|---:|---:|---:|---:|");
+    for (qsizetype i = 0; i < args.positional.size(); ++i)
+        std::printf("---:|");
+    std::printf("\n");
+    const QJsonArray firstCosts = scales.first().toObject().value(QLatin1String("single_run")).toObject()
+                                      .value(QLatin1String("front_end")).toArray();
+    for (qsizetype i = 0; i < firstCosts.size(); ++i) {
+        const QJsonObject c = firstCosts[i].toObject();
+        std::printf("| %s | %s | %s | %s | %s |", qPrintable(c.value(QLatin1String("statement")).toString()),
+                    qPrintable(fmt(num(c, "parse_us"), 0)), qPrintable(fmt(num(c, "analysis_us"), 0)),
+                    qPrintable(fmt(num(c, "print_us"), 0)), qPrintable(fmt(num(c, "front_end_us"), 0)));
+        for (const QJsonValue& scale : std::as_const(scales)) {
+            const QJsonObject same = scale.toObject().value(QLatin1String("single_run")).toObject()
+                                         .value(QLatin1String("front_end")).toArray().at(i).toObject();
+            std::printf(" %.0f / %.0f |", num(same, "compiled"), num(same, "run"));
+        }
+        std::printf("\n");
+    }
+
     const double growth = rows.front().perPage > 0 ? rows.back().perPage / rows.front().perPage : 0;
     const bool linearOk = growth <= 1.5;
     std::printf("\nTime per page, largest over smallest database: %s (≤ 1.5) %s\n", qPrintable(fmt(growth, 2)),
@@ -288,13 +313,17 @@ int runAll(const Args& args)
                               {QStringLiteral("id_destino_abate"), 2}, {QStringLiteral("sequencial_pedido"), 0}});
     result.insert(QStringLiteral("scales"), scales);
     result.insert(QStringLiteral("targets"),
-                  QJsonObject{{QStringLiteral("data_within_1_3_of_limit"), dataOk},
+                  QJsonObject{{QStringLiteral("data_within_1_1_of_limit"), dataOk},
                               {QStringLiteral("drawing_within_1_5_of_limit"), drawOk},
                               {QStringLiteral("time_per_page_growth"), growth},
                               {QStringLiteral("linear_within_1_5"), linearOk},
                               {QStringLiteral("rss_within_limit"), rssOk},
                               {QStringLiteral("preview_within_1_2_of_headless"), previewOk}});
     result.insert(QStringLiteral("preview"), preview);
+    // The front end per statement on the largest database (each scale's own
+    // counts are in its single_run).
+    result.insert(QStringLiteral("front_end"), scales.last().toObject().value(QLatin1String("single_run")).toObject()
+                                                   .value(QLatin1String("front_end")));
     writeJson(out, result);
     std::fprintf(stderr, "kavro-bench: results in %s\n", qPrintable(out));
     return 0;
@@ -476,6 +505,8 @@ int dispatch(const QStringList& argv)
         QJsonObject o = runner.facts();
         o.insert(QStringLiteral("phases"), once.json(true));
         o.insert(QStringLiteral("phases_wall"), once.json(false));
+        // After the run: how often one report run compiled and ran each statement.
+        o.insert(QStringLiteral("front_end"), runner.frontEnd(20));
         writeJson(args.required(QStringLiteral("result")), o);
         return 0;
     }

@@ -236,6 +236,19 @@ QJsonObject ReportRunner::facts() const
             {QStringLiteral("pdf_bytes"), double(QFileInfo(d->pdfPath).size())}};
 }
 
+QJsonArray ReportRunner::frontEnd(int reps) const
+{
+    auto& q = *d->data;
+    return frontEndCost(*d->connection,
+                        {{QStringLiteral("Q_Empresa"), &q.Q_Empresa},
+                         {QStringLiteral("Q_Destino"), &q.Q_Destino},
+                         {QStringLiteral("Q_InsereOP"), &q.Q_InsereOP},
+                         {QStringLiteral("Q_InsereRegistroAbate"), &q.Q_InsereRegistroAbate},
+                         {QStringLiteral("Q_Relatorio"), &q.Q_Relatorio},
+                         {QStringLiteral("Q_Registros"), &q.Q_Registros}},
+                        reps);
+}
+
 Scene ReportRunner::scene()
 {
     return captureScene(*d->document, d->report->ppRelatorio().design());
