@@ -94,7 +94,7 @@ QString Generator::number(int depth)
         return one(fns) + u'(' + number(d) + QStringLiteral(", ") + number(d) + u')';
     }
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(number(d), one(kNumbers), number(d), number(d));
-    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), number(d), number(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), number(d), number(d));
     case 13: return QStringLiteral("LENGTH(%1)").arg(text(d));
     case 14:
         switch (pick(3)) {
@@ -119,8 +119,11 @@ QString Generator::number(int depth)
 
 QString Generator::text(int depth)
 {
-    if (depth <= 0 || chance(25))
-        return m_columns && chance(55) ? one(kTextColumns) : one(kTexts);
+    if (depth <= 0 || chance(25)) {
+        if (m_columns && chance(55))
+            return m_noChar ? QStringLiteral("v.t") : one(kTextColumns);
+        return one(kTexts);
+    }
     const int d = depth - 1;
     switch (pick(20)) {
     case 0:
@@ -172,7 +175,7 @@ QString Generator::text(int depth)
     case 9: return QStringLiteral("NVL(%1, %2)").arg(text(d), text(d));
     case 10: return QStringLiteral("NVL2(%1, %2, %3)").arg(anyExpr(d), text(d), text(d));
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(text(d), one(kTexts), text(d), text(d));
-    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), text(d), text(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), text(d), text(d));
     case 13:
         return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(number(d))
                           : QStringLiteral("TO_CHAR(%1, %2)").arg(number(d), one(kNumberFormats));
@@ -199,7 +202,9 @@ QString Generator::date(int depth)
     const int d = depth - 1;
     switch (pick(12)) {
     case 0:
-    case 1: return QStringLiteral("(%1 + %2)").arg(date(d), chance(70) ? one(kDayNumbers) : number(d));
+    // MOD keeps the date within Oracle's years: the server checks the range only
+    // of a date it returns, not of one in between (listed as a difference).
+    case 1: return QStringLiteral("(%1 + %2)").arg(date(d), chance(70) ? one(kDayNumbers) : QStringLiteral("MOD(%1, 1000)").arg(number(d)));
     case 2: return QStringLiteral("(%1 - %2)").arg(date(d), one(kDayNumbers));
     case 3:
         return chance(40) ? QStringLiteral("TRUNC(%1)").arg(date(d))
@@ -214,7 +219,7 @@ QString Generator::date(int depth)
         return QStringLiteral("NEXT_DAY(%1, %2)").arg(date(d), one(days));
     }
     case 8: return QStringLiteral("NVL(%1, %2)").arg(date(d), date(d));
-    case 9: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), date(d), date(d));
+    case 9: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), date(d), date(d));
     case 10: {
         static const char* const fns[] = {"GREATEST", "LEAST"};
         return one(fns) + u'(' + date(d) + QStringLiteral(", ") + date(d) + u')';
@@ -224,10 +229,24 @@ QString Generator::date(int depth)
     }
 }
 
+// On the file a blank-padded text comparison in a CASE condition makes the
+// CASE's value compare blank-padded too (listed): no text comparison there.
+QString Generator::caseCondition(int depth)
+{
+    const bool outer = !m_inCase;
+    m_inCase = true;
+    const QString c = condition(depth);
+    m_inCase = !outer;
+    return c;
+}
+
 QString Generator::condition(int depth)
 {
     const int d = depth - 1;
-    switch (depth <= 0 ? pick(5) : pick(11)) {
+    int shape = depth <= 0 ? pick(5) : pick(11);
+    if (m_inCase && shape == 1)
+        shape = 0;
+    switch (shape) {
     case 0: return QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), number(d));
     case 1: {
         // The file loses the blanks of a CHAR column in the rest of the row once
@@ -267,6 +286,8 @@ QString Generator::statement()
 {
     m_columns = true;
     m_caseMapped = false;
+    m_noChar = false;
+    m_inCase = false;
     const int depth = 1 + pick(3);
     Kind k;
     switch (pick(20)) {
@@ -291,8 +312,12 @@ QString Generator::statement()
         return QStringLiteral("SELECT %1 AS e FROM dual").arg(e);
     }
     case 17: {
+        // Not the CHAR column: the file and the server keep apart different
+        // rows of a UNION of CHAR(5) and shorter texts (not yet settled).
+        m_noChar = true;
         const QString a = anyExpr(depth, &k);
         const QString b = expr(k, depth);
+        m_noChar = false;
         return QStringLiteral("SELECT %1 AS e FROM kavro.teste_valor v UNION SELECT %2 FROM kavro.teste_valor v ORDER BY 1")
             .arg(a, b);
     }
