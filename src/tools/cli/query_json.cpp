@@ -83,6 +83,10 @@ QString number(double d)
         return QStringLiteral("null");
     if (d == 0)
         return QStringLiteral("0");   // also -0
+    // A whole number prints as one whether the engine handed an integer or a
+    // double (100000000, not 1e+08).
+    if (std::abs(d) < 9007199254740992.0 && d == std::trunc(d))
+        return QString::number(qint64(d));
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
