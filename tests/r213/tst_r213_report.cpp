@@ -488,6 +488,15 @@ private slots:
             if (c.exitCode == 0) {
                 QCOMPARE(out, c.out);
                 QVERIFY(QFileInfo(pdf).size() > 1000);
+                // The title names the report, the company, the day and the destination.
+                const Read<QString> info = pdfInfo(pdf);
+                QVERIFY2(info.ok(), qPrintable(info.failure));
+                const QString day = c.args.at(c.args.indexOf(QStringLiteral("--date")) + 1);
+                const QDate date = QDate::fromString(day, day.contains(u'/') ? QStringLiteral("dd/MM/yyyy")
+                                                                             : QStringLiteral("yyyy-MM-dd"));
+                const QRegularExpression title(QStringLiteral("Title: +Controle Pré Embarque – \\S.* – %1 – \\S.*\n")
+                                                   .arg(date.toString(QStringLiteral("dd-MM-yyyy"))));
+                QVERIFY2(info.value.contains(title), qPrintable(info.value));
             } else {
                 QVERIFY2(err.contains(c.errorHas), qPrintable(err));
                 QVERIFY(!QFile::exists(pdf));

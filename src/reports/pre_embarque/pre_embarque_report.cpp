@@ -5,6 +5,7 @@
 #include "platform/report/units.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QtGlobal>
 
 // The design lives in a static library's resources, which need registering once.
@@ -45,6 +46,15 @@ std::shared_ptr<report::ReportDesign> loadPreEmbarqueDesign()
 {
     initPreEmbarqueResources();
     return report::loadDesign(PreEmbarqueReport::kDesignPath);
+}
+
+QString NomeDoRelatorio(const QString& empresa, const QDate& data, const QString& destino)
+{
+    QStringList parts{QStringLiteral("Controle Pré Embarque")};
+    for (const QString& part : {empresa.trimmed(), data.toString(QStringLiteral("dd-MM-yyyy")), destino.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(" – "));
 }
 
 PreEmbarqueReport::PreEmbarqueReport(data::Query& relatorio, data::Query& registros, data::Query* cabecalho)

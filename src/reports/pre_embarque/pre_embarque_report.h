@@ -16,6 +16,11 @@ class Query;
 
 namespace kavro::pre_embarque {
 
+// The report's name for the clerk, the print job and the PDF's title (its
+// file name is made from it): "Controle Pré Embarque – empresa – dd-mm-aaaa –
+// destino"; an empty part is left out.
+QString NomeDoRelatorio(const QString& empresa, const QDate& data, const QString& destino);
+
 // The pre-shipment control report ppRelatorio: its design, the pipelines over
 // the main query (BDE_Relatorio) and the records query (BDE_Registros), and the
 // band handlers that complete the title, load each product's records and merge

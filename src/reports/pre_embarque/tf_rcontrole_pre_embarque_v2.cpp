@@ -40,15 +40,6 @@ QLabel* caption(QWidget* parent, const QString& name, const QString& text, const
 
 } // namespace
 
-QString NomeDoRelatorio(const QString& empresa, const QDate& data, const QString& destino)
-{
-    QStringList parts{QStringLiteral("Controle Pré Embarque")};
-    for (const QString& part : {empresa.trimmed(), data.toString(QStringLiteral("dd-MM-yyyy")), destino.trimmed()})
-        if (!part.isEmpty())
-            parts << part;
-    return parts.join(QStringLiteral(" – "));
-}
-
 TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner, data::Connection* connection)
     : forms::TCF_Print_Form7(owner),
       Dados(connection),

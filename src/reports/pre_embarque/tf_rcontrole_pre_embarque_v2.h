@@ -24,10 +24,6 @@ namespace kavro::pre_embarque {
 class TDBLookupComboBox;
 class TDateEdit;
 
-// The report's name for the clerk, the print job and the PDF's title (its
-// file name is made from it): "Controle Pré Embarque – empresa – dd-mm-aaaa –
-// destino".
-QString NomeDoRelatorio(const QString& empresa, const QDate& data, const QString& destino);
 
 // The R213 report dialog: company, invoicing date, export destination and
 // order, then the pre-shipment control report on screen ("&Visualiza") or on

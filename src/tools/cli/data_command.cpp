@@ -20,7 +20,7 @@ namespace kavro::cli {
 int runData(const QStringList& argList)
 {
     const Args args(argList, reportFilterOptions() << QStringLiteral("timing"));
-    const ReportFilter f = readReportFilter(args);
+    ReportFilter f = readReportFilter(args);
 
     const auto connection = openSession(f.dbPath, f.user);
     pre_embarque::PreEmbarqueData data(connection.get());

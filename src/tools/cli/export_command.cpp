@@ -28,7 +28,7 @@ int runExport(const QStringList& argList)
     const QString xlsxPath = args.value(QStringLiteral("xlsx"));
     if (pdfPath.isEmpty() && xlsxPath.isEmpty())
         throw std::runtime_error("missing option --pdf, --pdfa or --xlsx");
-    const ReportFilter f = readReportFilter(args);
+    ReportFilter f = readReportFilter(args);
 
     const auto connection = openSession(f.dbPath, f.user);
     pre_embarque::PreEmbarqueData data(connection.get());
@@ -40,6 +40,9 @@ int runExport(const QStringList& argList)
     if (!pdfPath.isEmpty()) {
         pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros, &data.Q_Cabecalho);
         report.oldTipo.clear();
+        // The PDF's title names the report as the dialog's print and save do.
+        report.ppRelatorio().design().page.documentName =
+            pre_embarque::NomeDoRelatorio(f.companyName, f.filtro.data, f.destinationName);
         report.ppRelatorio().setArchivalPdf(archival);
         // The sheet lists the records the pages were laid out from.
         report.setKeepRecords(!xlsxPath.isEmpty());

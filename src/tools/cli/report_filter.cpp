@@ -2,20 +2,24 @@
 
 #include "tools/cli/session.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace kavro::cli {
 namespace {
 
-bool listHolds(data::Query& list, const QString& keyField, qint64 key)
+// The text the dialog's list shows (listField) for the row whose keyField is
+// key; no value when the list has no such row.
+std::optional<QString> listText(data::Query& list, const QString& keyField, qint64 key, const QString& listField)
 {
     list.open();
-    bool found = false;
-    for (list.first(); !list.eof() && !found; list.next())
-        found = list.fieldByName(keyField).asLargeInt() == key;
+    std::optional<QString> text;
+    for (list.first(); !list.eof() && !text; list.next())
+        if (list.fieldByName(keyField).asLargeInt() == key)
+            text = list.fieldByName(listField).asString();
     list.close();
-    return found;
+    return text;
 }
 
 } // namespace
@@ -45,13 +49,21 @@ ReportFilter readReportFilter(const Args& args)
     return f;
 }
 
-void checkAgainstLists(pre_embarque::PreEmbarqueData& data, const ReportFilter& f)
+void checkAgainstLists(pre_embarque::PreEmbarqueData& data, ReportFilter& f)
 {
-    if (!listHolds(data.Q_Empresa, QStringLiteral("CODIGO_EMPRESA"), f.company))
+    const auto company = listText(data.Q_Empresa, QStringLiteral("CODIGO_EMPRESA"), f.company,
+                                  QStringLiteral("RAZAO_SOCIAL"));
+    if (!company)
         throw std::runtime_error("unknown company " + std::to_string(f.company) + " (or not permitted for user "
                                  + f.user.toStdString() + ")");
-    if (f.destination != 0 && !listHolds(data.Q_Destino, QStringLiteral("ID_DESTINO_ABATE"), f.destination))
-        throw std::runtime_error("unknown export destination " + std::to_string(f.destination));
+    f.companyName = *company;
+    if (f.destination != 0) {
+        const auto destination = listText(data.Q_Destino, QStringLiteral("ID_DESTINO_ABATE"), f.destination,
+                                          QStringLiteral("DESCRICAO"));
+        if (!destination)
+            throw std::runtime_error("unknown export destination " + std::to_string(f.destination));
+        f.destinationName = *destination;
+    }
 }
 
 } // namespace kavro::cli

@@ -17,6 +17,10 @@ struct ReportFilter {
     qint64 destination = 0;
     qint64 order = 0;
     pre_embarque::Filtro filtro;
+    // What the dialog's lists show for the company and the destination
+    // (none for destination 0, every destination): filled by checkAgainstLists.
+    QString companyName;
+    QString destinationName;
 };
 
 // The options every report command takes, for Args' list of known options.
@@ -27,7 +31,8 @@ QStringList reportFilterOptions();
 ReportFilter readReportFilter(const Args& args);
 
 // The dialog only offers the companies the user may work with and the export
-// destinations; the tool refuses the same (destination 0 still means every one).
-void checkAgainstLists(pre_embarque::PreEmbarqueData& data, const ReportFilter& f);
+// destinations; the tool refuses the same (destination 0 still means every one)
+// and keeps the names the lists show.
+void checkAgainstLists(pre_embarque::PreEmbarqueData& data, ReportFilter& f);
 
 } // namespace kavro::cli
