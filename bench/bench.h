@@ -162,6 +162,10 @@ void loadServer(const QString& file, const QString& url, const QString& user);
 int runServer(const QStringList& files, const QStringList& urls, const QString& user, const QString& admin, int reps,
               const QString& out);
 
+// The session the module's tool opens: the demo file, its user, the session's
+// language settings.
+std::unique_ptr<data::Connection> openSession(const QString& path, const QString& user);
+
 // Parse, analysis and print of each named statement against the file's
 // catalog (best of reps, microseconds), with its compile and run counts.
 QJsonArray frontEndCost(data::Connection& connection, const std::vector<std::pair<QString, data::Query*>>& statements,

@@ -35,11 +35,7 @@ QJsonObject exportOnce(const QString& dbPath, const Filter& filter, const QStrin
 {
     const double thread0 = threadCpuMs();
     const Stamp t0 = now();
-    auto connection = std::make_unique<data::Connection>();
-    connection->params().setValue(QStringLiteral("Database"), QStringLiteral("sqlite:") + dbPath);
-    connection->params().setValue(QStringLiteral("User_Name"), filter.user);
-    connection->open();
-    connection->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    const auto connection = openSession(dbPath, filter.user);
     pre_embarque::PreEmbarqueData data(connection.get());
     data.run({double(filter.company), filter.date, double(filter.destination), double(filter.order)});
     pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros, &data.Q_Cabecalho);

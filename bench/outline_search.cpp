@@ -49,11 +49,7 @@ QByteArray runProgram(const QString& program, const QStringList& args)
 QJsonObject measureOutlineSearch(const QString& dbPath, const Filter& filter, int reps, const QString& workDir)
 {
     QDir().mkpath(workDir);
-    auto connection = std::make_unique<data::Connection>();
-    connection->params().setValue(QStringLiteral("Database"), QStringLiteral("sqlite:") + dbPath);
-    connection->params().setValue(QStringLiteral("User_Name"), filter.user);
-    connection->open();
-    connection->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
+    const auto connection = openSession(dbPath, filter.user);
     pre_embarque::PreEmbarqueData data(connection.get());
     data.run({double(filter.company), filter.date, double(filter.destination), double(filter.order)});
     pre_embarque::PreEmbarqueReport report(data.Q_Relatorio, data.Q_Registros);

@@ -99,6 +99,16 @@ private:
     bool seen_ = false;
 };
 
+void bindFiltro(data::Query& q, const Filter& f)
+{
+    q.setParamDouble(QStringLiteral("codigo_empresa"), double(f.company));
+    q.setParamDate(QStringLiteral("data"), f.date);
+    q.setParamDouble(QStringLiteral("sequencial_pedido"), double(f.order));
+    q.setParamDouble(QStringLiteral("id_destino_abate"), double(f.destination));
+}
+
+} // namespace
+
 // The session the module's tool opens: the demo file, its user, the session's
 // language settings.
 std::unique_ptr<data::Connection> openSession(const QString& path, const QString& user)
@@ -110,16 +120,6 @@ std::unique_ptr<data::Connection> openSession(const QString& path, const QString
     c->execSQL(QStringLiteral("BEGIN KAVRO.SET_NLS_PARAMETERS; END;"));
     return c;
 }
-
-void bindFiltro(data::Query& q, const Filter& f)
-{
-    q.setParamDouble(QStringLiteral("codigo_empresa"), double(f.company));
-    q.setParamDate(QStringLiteral("data"), f.date);
-    q.setParamDouble(QStringLiteral("sequencial_pedido"), double(f.order));
-    q.setParamDouble(QStringLiteral("id_destino_abate"), double(f.destination));
-}
-
-} // namespace
 
 struct ReportRunner::Private {
     Filter filter;
