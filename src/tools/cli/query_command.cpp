@@ -20,8 +20,8 @@ int runQuery(const QStringList& argList)
         throw std::runtime_error(args.positional().isEmpty() ? "missing the SQL statement"
                                                              : "give the SQL statement as one argument (quote it)");
     std::vector<QueryParamValue> params;
-    for (const QString& spec : args.values(QStringLiteral("param")))
-        params.push_back(parseQueryParam(spec));
+    for (const QString& option : args.values(QStringLiteral("param")))
+        params.push_back(parseQueryParam(option));
     const auto connection = openSession(args.required(QStringLiteral("db")),
                                         args.value(QStringLiteral("user"), QStringLiteral("KAVRO_DEMO")));
     setSessionCompany(*connection, double(args.integer(QStringLiteral("company"), 0)));

@@ -116,18 +116,18 @@ QString cellJson(const data::ResultTable& t, int row, int col, Kind kind)
 
 } // namespace
 
-QueryParamValue parseQueryParam(const QString& spec)
+QueryParamValue parseQueryParam(const QString& option)
 {
-    const qsizetype eq = spec.indexOf(u'=');
-    const qsizetype colon = spec.indexOf(u':', eq + 1);
+    const qsizetype eq = option.indexOf(u'=');
+    const qsizetype colon = option.indexOf(u':', eq + 1);
     if (eq <= 0 || colon < 0)
-        bad(QStringLiteral("--param '%1': expected NAME=KIND:VALUE").arg(spec));
+        bad(QStringLiteral("--param '%1': expected NAME=KIND:VALUE").arg(option));
     QueryParamValue p;
-    p.name = spec.left(eq).trimmed();
+    p.name = option.left(eq).trimmed();
     if (p.name.startsWith(u':'))
         p.name.remove(0, 1);
-    const QString kind = spec.mid(eq + 1, colon - eq - 1).trimmed().toLower();
-    const QString value = spec.mid(colon + 1);
+    const QString kind = option.mid(eq + 1, colon - eq - 1).trimmed().toLower();
+    const QString value = option.mid(colon + 1);
     if (kind == u"date") {
         const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())

@@ -22,7 +22,7 @@ struct QueryParamValue {
 // NAME=KIND:VALUE with KIND date (YYYY-MM-DD), datetime (YYYY-MM-DD HH:MM:SS),
 // number (1.5), text (anything) or null (empty). Throws std::runtime_error
 // naming what is wrong.
-QueryParamValue parseQueryParam(const QString& spec);
+QueryParamValue parseQueryParam(const QString& option);
 
 // Runs `sql` (one SELECT or WITH query) with the parameters and returns its
 // result as one line of JSON: dates "YYYY-MM-DDTHH:MM:SS", numbers in the
