@@ -9,6 +9,7 @@
 #include "platform/data/oracle/lib/nls.h"
 #include "platform/data/oracle/lib/number.h"
 #include "platform/data/oracle/lib/number_format.h"
+#include "platform/data/oracle/lib/short_decimal.h"
 #include "platform/data/oracle/lib/text.h"
 
 #include <sqlite3.h>
@@ -285,25 +286,13 @@ SumState* sumState(sqlite3_context* ctx, bool create)
 // most nine decimals and fits.
 std::optional<std::int64_t> billionthsOf(double v)
 {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     static constexpr std::int64_t kScale[] = {1000000000, 100000000, 10000000, 1000000, 100000,
                                               10000,      1000,      100,      10,      1};
-    const double a = std::fabs(v);
-    if (!(a < 1e15))   // NaN, an infinity and the large take the library's way
+    const auto d = ora::shortDecimal(v);   // NaN, an infinity and the large take the library's way
+    std::int64_t m = 0;
+    if (!d || __builtin_mul_overflow(d->mantissa, kScale[d->scale], &m))
         return std::nullopt;
-    for (int s = 0; s <= 9; ++s) {
-        const double scaled = a * kPow10[s];
-        if (scaled >= 1e15)
-            break;
-        const double r = std::nearbyint(scaled);
-        if (r / kPow10[s] == a) {
-            std::int64_t m = 0;
-            if (__builtin_mul_overflow(static_cast<std::int64_t>(r), kScale[s], &m))
-                return std::nullopt;
-            return v < 0 ? -m : m;
-        }
-    }
-    return std::nullopt;
+    return m;
 }
 
 template <bool Add>

@@ -2,6 +2,7 @@
 
 #include "platform/data/oracle/lib/number.h"
 #include "platform/data/oracle/lib/number_digits.h"
+#include "platform/data/oracle/lib/short_decimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -519,22 +520,8 @@ Number Number::fromDouble(double v)
         raise(ora::NumericOverflow);
     if (v == 0)
         return {};
-    // Most values (weights with three decimals) take the short way: the
-    // fewest decimals, within 15 digits, that give the double back exactly.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const double a = std::fabs(v);
-    if (a < 1e15) {
-        for (int s = 0; s <= 9; ++s) {
-            const double scaled = a * kPow10[s];
-            if (scaled >= 1e15)
-                break;
-            const double r = std::nearbyint(scaled);
-            if (r / kPow10[s] == a) {
-                const auto m = static_cast<std::int64_t>(r);
-                return fromDecimal(v < 0 ? -m : m, s);
-            }
-        }
-    }
+    if (const auto d = shortDecimal(v))
+        return fromDecimal(d->mantissa, d->scale);
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     *res.ptr = '\0';   // d.dddddddddddddde±XX
