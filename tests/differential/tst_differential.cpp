@@ -46,18 +46,13 @@ class TestDifferential : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    oracletest::Fixture m_fixture;
-    std::unique_ptr<kavro::data::Connection> m_file;
-    std::unique_ptr<kavro::data::Connection> m_server;
+    oracletest::Sessions m_engines;
 
 private slots:
     void initTestCase()
     {
         try {
-            oracletest::requireSkippedMidnight();
-            m_fixture = oracletest::makeFixture(m_dir);
-            m_file = oracletest::fileSession(m_fixture);
-            m_server = oracletest::serverSession(m_fixture);
+            m_engines = oracletest::openSessions(m_dir);
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -80,8 +75,8 @@ private slots:
         while (count >= 0 ? statements < count : clock.elapsed() < budgetMs) {
             const QString sql = generator.statement();
             ++statements;
-            const Outcome file = run(*m_file, sql);
-            const Outcome server = run(*m_server, sql);
+            const Outcome file = run(*m_engines.file, sql);
+            const Outcome server = run(*m_engines.server, sql);
             if (!file.error.isEmpty() && !server.error.isEmpty()) {
                 ++bothRaised;
             } else if (file.error.isEmpty() && server.error.isEmpty() && file.json == server.json) {

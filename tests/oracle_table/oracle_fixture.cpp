@@ -160,16 +160,11 @@ Fixture makeFixture(const QTemporaryDir& dir)
     return f;
 }
 
-std::unique_ptr<kavro::data::Connection> fileSession(const Fixture& f)
-{
-    auto c = kavro::cli::openSession(f.demo.file, f.demo.user);
-    kavro::cli::setSessionCompany(*c, 1);
-    return c;
-}
+namespace {
 
-std::unique_ptr<kavro::data::Connection> serverSession(const Fixture& f)
+std::unique_ptr<kavro::data::Connection> session(const QString& database, const QString& user)
 {
-    auto c = kavro::cli::openSession(f.demo.url, f.demo.user);
+    auto c = kavro::cli::openSession(database, user);
     kavro::cli::setSessionCompany(*c, 1);
     return c;
 }
@@ -181,6 +176,18 @@ void requireSkippedMidnight()
     if (qEnvironmentVariable("TZ") != u"America/Sao_Paulo" || !skipped)
         throw std::runtime_error("local midnight of 04/11/2018 exists here: run with TZ=America/Sao_Paulo "
                                  "and the zone data (tzdata) installed");
+}
+
+} // namespace
+
+Sessions openSessions(const QTemporaryDir& dir)
+{
+    requireSkippedMidnight();
+    Sessions s;
+    s.fixture = makeFixture(dir);
+    s.file = session(s.fixture.demo.file, s.fixture.demo.user);
+    s.server = session(s.fixture.demo.url, s.fixture.demo.user);
+    return s;
 }
 
 } // namespace oracletest

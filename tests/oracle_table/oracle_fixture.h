@@ -30,12 +30,15 @@ struct Fixture {
 // Throws std::runtime_error saying what is missing.
 Fixture makeFixture(const QTemporaryDir& dir);
 
-// A session on the file or on the server, set up as `kavro-r213 query` sets one up.
-std::unique_ptr<kavro::data::Connection> fileSession(const Fixture& f);
-std::unique_ptr<kavro::data::Connection> serverSession(const Fixture& f);
-
-// Throws unless local midnight of 04/11/2018 really does not exist (TZ must be
-// America/Sao_Paulo and the zone data must know its 2018 rule).
-void requireSkippedMidnight();
+// The fixture in `dir` and a session on each engine, set up as `kavro-r213
+// query` sets one up. Throws std::runtime_error saying what is missing, also
+// when local midnight of 04/11/2018 exists here (TZ must be America/Sao_Paulo
+// and the zone data must know its 2018 rule).
+struct Sessions {
+    Fixture fixture;
+    std::unique_ptr<kavro::data::Connection> file;
+    std::unique_ptr<kavro::data::Connection> server;
+};
+Sessions openSessions(const QTemporaryDir& dir);
 
 } // namespace oracletest

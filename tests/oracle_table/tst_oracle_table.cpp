@@ -48,19 +48,14 @@ class TestOracleTable : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    oracletest::Fixture m_fixture;
-    std::unique_ptr<kavro::data::Connection> m_file;
-    std::unique_ptr<kavro::data::Connection> m_server;
+    oracletest::Sessions m_engines;
     int m_cases = 0, m_fileRight = 0, m_serverRight = 0, m_disagree = 0;
 
 private slots:
     void initTestCase()
     {
         try {
-            oracletest::requireSkippedMidnight();
-            m_fixture = oracletest::makeFixture(m_dir);
-            m_file = oracletest::fileSession(m_fixture);
-            m_server = oracletest::serverSession(m_fixture);
+            m_engines = oracletest::openSessions(m_dir);
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -86,8 +81,8 @@ private slots:
     {
         QFETCH(int, index);
         const Case& k = (*m_table)[size_t(index)];
-        const Outcome file = runCase(*m_file, k);
-        const Outcome server = runCase(*m_server, k);
+        const Outcome file = runCase(*m_engines.file, k);
+        const Outcome server = runCase(*m_engines.server, k);
         QString fileWhy, serverWhy;
         const bool fileOk = oracletest::matches(k, file.json, file.error, fileWhy);
         const bool serverOk = oracletest::matches(k, server.json, server.error, serverWhy);
@@ -114,27 +109,27 @@ private slots:
     {
         const QString sql = QStringLiteral("select id, t, c, d from kavro.teste_valor where id = :id");
         QProcess p;
-        p.setProcessEnvironment(m_fixture.demo.env);
-        p.start(kTool, {QStringLiteral("query"), QStringLiteral("--db"), m_fixture.demo.url, QStringLiteral("--user"),
-                        m_fixture.demo.user, QStringLiteral("--param"), QStringLiteral("id=number:3"), sql});
+        p.setProcessEnvironment(m_engines.fixture.demo.env);
+        p.start(kTool, {QStringLiteral("query"), QStringLiteral("--db"), m_engines.fixture.demo.url, QStringLiteral("--user"),
+                        m_engines.fixture.demo.user, QStringLiteral("--param"), QStringLiteral("id=number:3"), sql});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        const QString expected = kavro::cli::queryJson(*m_server, sql, {kavro::cli::parseQueryParam(QStringLiteral("id=number:3"))});
+        const QString expected = kavro::cli::queryJson(*m_engines.server, sql, {kavro::cli::parseQueryParam(QStringLiteral("id=number:3"))});
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected + u'\n');
 
         const QString wrong = QStringLiteral("nao-e-esta-%1").arg(servertest::randomSecret());
-        QProcessEnvironment env = m_fixture.demo.env;
+        QProcessEnvironment env = m_engines.fixture.demo.env;
         env.insert(QStringLiteral("KAVRO_ROLE_PASSWORD"), wrong);
         p.setProcessEnvironment(env);
-        p.start(kTool, {QStringLiteral("query"), QStringLiteral("--db"), m_fixture.demo.url, QStringLiteral("--user"),
-                        m_fixture.demo.user, QStringLiteral("select 1 from dual")});
+        p.start(kTool, {QStringLiteral("query"), QStringLiteral("--db"), m_engines.fixture.demo.url, QStringLiteral("--user"),
+                        m_engines.fixture.demo.user, QStringLiteral("select 1 from dual")});
         QVERIFY(p.waitForFinished(60000));
         const QByteArray err = p.readAllStandardError();
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QCOMPARE(err.trimmed().count('\n'), 0);
         QVERIFY2(err.startsWith("kavro-r213 query: "), err.constData());
-        QVERIFY2(!err.contains(wrong.toUtf8()) && !err.contains(m_fixture.demo.rolePassword.toUtf8()), err.constData());
+        QVERIFY2(!err.contains(wrong.toUtf8()) && !err.contains(m_engines.fixture.demo.rolePassword.toUtf8()), err.constData());
     }
 
     void cleanupTestCase()
