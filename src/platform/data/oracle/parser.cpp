@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace kavro::data::oracle {
 namespace {
 
@@ -114,6 +116,18 @@ public:
     }
 
 private:
+    // A WITH name in scope: where its query's text starts, how many names
+    // were in scope before it (all its query may see) and at which nesting.
+    struct Factored {
+        QString name;
+        QStringList columns;
+        int start = 0;   // the first token of its query
+        int end = 0;     // the token after it
+        int offset = 0;
+        size_t scope = 0;
+        int depth = 0;
+    };
+
     // --- tokens -------------------------------------------------------------
     bool atEnd(int ahead = 0) const { return m_pos + ahead >= int(m_toks.size()); }
     const Token& peek(int ahead = 0) const
@@ -351,8 +365,9 @@ private:
     QueryPtr query()
     {
         const Nesting nesting(*this);
-        if (is("WITH"))
-            fail(QStringLiteral("ORA-32034: WITH (subquery factoring) is not supported; write the subquery inline"));
+        const size_t scope = m_factored.size();
+        if (accept("WITH"))
+            factoredSubqueries();
         QueryPtr q = queryTerm();
         for (;;) {
             Query::Kind kind;
@@ -384,7 +399,96 @@ private:
             fail(QStringLiteral("ORA-00933: FOR UPDATE is not supported"));
         if (is("FETCH") || is("OFFSET"))
             fail(QStringLiteral("ORA-00933: %1 is not supported; use ROWNUM").arg(peek().text.toUpper()));
+        m_factored.resize(scope);
         return q;
+    }
+
+    // WITH name [(columns)] AS (query) [, ...]: each name stands for its query
+    // in the FROM clauses that follow, down to the end of the query the WITH
+    // starts. The text of each is kept and parsed again wherever the name is
+    // used, so every use is an inline view of its own and no engine needs to
+    // know WITH.
+    void factoredSubqueries()
+    {
+        do {
+            Factored f;
+            f.offset = offset();
+            f.name = name();
+            if (accept("(")) {
+                do
+                    f.columns << name();
+                while (accept(","));
+                expectClose();
+            }
+            if (is("SEARCH") || is("CYCLE"))
+                fail(QStringLiteral("ORA-32034: recursive WITH (SEARCH, CYCLE) is not supported"));
+            expect("AS", "ORA-00905: missing keyword (AS after the WITH name)");
+            expect("(", "ORA-00906: missing left parenthesis");
+            for (const Factored& other : m_factored)
+                if (other.depth == m_depth && other.name == f.name)
+                    fail(QStringLiteral("ORA-32033: the WITH name %1 is used twice").arg(f.name));
+            f.start = m_pos;
+            f.scope = m_factored.size();
+            f.depth = m_depth;
+            // Parsed here once for its errors; a use parses it again. The
+            // name is not yet visible inside its own query: a use there is a
+            // recursive WITH, which is refused when the name is looked up.
+            const QString outer = std::exchange(m_defining, f.name);
+            (void)query();
+            m_defining = outer;
+            f.end = m_pos;
+            expectClose();
+            m_factored.push_back(std::move(f));
+        } while (accept(","));
+    }
+
+    // The inline view a WITH name stands for, parsed anew from its text.
+    QueryPtr factoredQuery(const Factored f)
+    {
+        m_expanded += f.end - f.start;
+        if (m_expanded > kMaxExpanded)
+            fail(QStringLiteral("ORA-00936: the WITH names expand past %1 tokens").arg(kMaxExpanded));
+        const int back = m_pos;
+        std::vector<Factored> later(m_factored.begin() + std::ptrdiff_t(f.scope), m_factored.end());
+        m_factored.resize(f.scope);
+        m_pos = f.start;
+        const QString outer = std::exchange(m_defining, QString());
+        QueryPtr q = query();
+        m_defining = outer;
+        m_factored.insert(m_factored.end(), later.begin(), later.end());
+        m_pos = back;
+        if (!f.columns.isEmpty())
+            nameColumns(*q, f);
+        return q;
+    }
+
+    // WITH x (a, b) AS (...): the names go on the query's select list (the
+    // first branch's, for a set operation, whose names the result takes).
+    void nameColumns(Query& q, const Factored& f) const
+    {
+        Query* first = &q;
+        while (first->kind != Query::Kind::Select)
+            first = first->left.get();
+        auto& items = first->select->items;
+        for (const SelectItem& item : items)
+            if (item.star)
+                throw Error(QStringLiteral("ORA-32038: the WITH name %1 lists its columns over a *; name the columns in its query").arg(f.name), f.offset);
+        if (items.size() != size_t(f.columns.size()))
+            throw Error(QStringLiteral("ORA-32038: number of WITH clause column names does not match number of elements in select list (%1)").arg(f.name), f.offset);
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i].name = f.columns[qsizetype(i)];
+            items[i].aliased = true;
+        }
+    }
+
+    const Factored* factoredNamed(const QString& name) const
+    {
+        if (name == m_defining)
+            fail(QStringLiteral("ORA-32039: recursive WITH is not supported (%1 is used inside its own query)").arg(name));
+        for (auto it = m_factored.rbegin(); it != m_factored.rend(); ++it)
+            if (it->name == name)
+                return &*it;
+        return nullptr;
     }
 
     QueryPtr queryTerm()
@@ -576,6 +680,12 @@ private:
             if (accept(".")) {
                 item->schema = first;
                 item->tableName = name();
+            } else if (const Factored* f = factoredNamed(first)) {
+                // A WITH name: its query as an inline view named after it.
+                item->kind = FromItem::Kind::Query;
+                item->name = first;
+                item->aliased = true;
+                item->query = factoredQuery(*f);
             } else {
                 item->tableName = first;
             }
@@ -583,7 +693,8 @@ private:
                 fail(QStringLiteral("ORA-00933: a table is named as schema.table (found %1)").arg(shown()));
             if (is("@"))
                 fail(QStringLiteral("ORA-00933: database links are not supported"));
-            item->name = item->tableName;
+            if (item->kind == FromItem::Kind::Table)
+                item->name = item->tableName;
         }
         if (is("AS"))
             fail(QStringLiteral("ORA-00933: SQL command not properly ended (a table alias is written without AS)"));
@@ -1090,10 +1201,17 @@ private:
             fail(QStringLiteral("ORA-00936: an expression of more than %1 operands").arg(kMaxChain));
     }
 
+    // Uses of WITH names parse their text again; a chain of names each used
+    // twice by the next would double it each time, so the re-read text is capped.
+    static constexpr int kMaxExpanded = 200000;
+
     QStringView m_sql;
     std::vector<Token> m_toks;
     int m_pos = 0;
     int m_depth = 0;
+    std::vector<Factored> m_factored;
+    QString m_defining;
+    long long m_expanded = 0;
 };
 
 } // namespace
