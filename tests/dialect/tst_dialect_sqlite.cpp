@@ -587,9 +587,24 @@ void TestDialectSqlite::scalarSubqueryAndRownumComparisons()
         QVERIFY2(db.scalar(QStringLiteral("select count(*) from (select k from r where %1)").arg(QLatin1String(r.where)))
                      == QVariant(r.rows),
                  r.where);
-    // Oracle limits before counting; the block is refused, never answered with the count of all rows.
-    QVERIFY(errorOf(db, QStringLiteral("select count(*) from r where rownum <= 2")).startsWith(QLatin1String("ORA-00904")));
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select k from r where rownum <= 2)")), QVariant(2LL));
+    // Oracle limits the rows of FROM and WHERE before it groups them, makes
+    // them DISTINCT or runs an analytic function over them; the block's
+    // columns, read by a correlated subquery too, come from the limited rows.
+    const struct {
+        const char* sql;
+        QList<QVariantList> rows;
+    } limited[] = {
+        {"select count(*) from r where rownum <= 2", {{2LL}}},
+        {"select count(*) from r where rownum > 1", {{0LL}}},
+        {"select g, count(*) from r where rownum < 3 group by g", {{1LL, 2LL}}},
+        {"select count(*) from r where rownum <= 2 having count(*) > 2", {}},
+        {"select distinct g from r where rownum <= 2", {{1LL}}},
+        {"select k, count(*) over () from r where k > 1 and rownum = 1", {{2LL, 1LL}}},
+        {"select g, (select max(x.k) from r x where x.g = r.g) from r where rownum = 1 group by g", {{1LL, 2LL}}},
+        {"select count(*) from (select g, count(*) from r where rownum <= 2 group by g) where rownum <= 5", {{1LL}}},
+    };
+    for (const auto& l : limited)
+        QVERIFY2(db.run(QString::fromUtf8(l.sql)).rows == l.rows, l.sql);
 }
 
 void TestDialectSqlite::keySetsArePrivateToEachConnection()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace kavro::data::sqlite {
@@ -108,7 +109,10 @@ public:
     {
         QString out;
         if (q.kind == Query::Kind::Select) {
-            out = select(*q.select);
+            const Select& s = *q.select;
+            if (s.rowLimit && limitsBeforeGrouping(s))
+                return limitedBlock(s, q.orderBy);
+            out = select(s);
         } else {
             out = compoundBranch(*q.left, false);
             switch (q.kind) {
@@ -122,17 +126,18 @@ public:
         }
         if (!q.orderBy.empty())
             out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
-        if (q.kind == Query::Kind::Select && q.select->rowLimit) {
-            limitBeforeGrouping(*q.select);
+        if (q.kind == Query::Kind::Select && q.select->rowLimit)
             out += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*q.select->rowLimit));
-        }
         return out;
     }
 
+    QString expr(const Expr& e);
+
+private:
     // ROWNUM limits the rows of the FROM and WHERE before they are grouped,
-    // made DISTINCT or seen by an analytic function; LIMIT here would limit
-    // the block's result. Such a block is refused rather than answered wrongly.
-    static void limitBeforeGrouping(const Select& s)
+    // made DISTINCT or seen by an analytic function; a LIMIT on such a block
+    // would limit its result instead.
+    static bool limitsBeforeGrouping(const Select& s)
     {
         bool grouped = s.distinct || !s.groupBy.empty() || s.having;
         for (const SelectItem& item : s.items) {
@@ -140,16 +145,68 @@ public:
             oracle::detail::visit(*item.expr,
                                   [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
         }
-        if (grouped)
-            throw oracle::Error(QStringLiteral("ORA-00904: \"ROWNUM\": a ROWNUM limit on a query block that groups, "
-                                               "aggregates, is DISTINCT or uses an analytic function is not supported "
-                                               "on the file; limit the rows in an inline view"),
-                                s.rowLimit->offset);
+        return grouped;
     }
 
-    QString expr(const Expr& e);
+    // The FROM items of a block whose rows are read from an inner query
+    // (limitedBlock): each of their columns the block reads outside FROM and
+    // WHERE becomes a column of that query, named as it is first printed.
+    struct Lifted {
+        std::set<const FromItem*> items;
+        QString alias;
+        std::map<std::pair<const FromItem*, int>, QString> names;   // column -1 is the rowid
+        QStringList columns;                                        // the inner query's select list
+    };
 
-private:
+    // Such a block as an inner query with the rows of its FROM and WHERE,
+    // limited, and the grouping, the select list and the order outside it.
+    QString limitedBlock(const Select& s, const std::vector<OrderItem>& orderBy)
+    {
+        Lifted lifted;
+        lifted.alias = QStringLiteral("ROWNUM$%1").arg(++m_lifts);
+        for (const Join& j : s.from)
+            lifted.items.insert(j.item.get());
+        // FROM and WHERE are printed before the block's columns move into
+        // the inner query; whatever follows reads them from it.
+        QString rows = from(s, true);
+        if (s.where)
+            rows += QStringLiteral(" WHERE ") + where(*s.where);
+        rows += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*s.rowLimit));
+        m_lifted.push_back(&lifted);
+        const QString head = selectList(s);
+        QString tail = grouping(s);
+        if (!orderBy.empty())
+            tail += QStringLiteral(" ORDER BY ") + orderItems(orderBy);
+        m_lifted.pop_back();
+        if (lifted.columns.isEmpty())
+            lifted.columns << QStringLiteral("1 AS \"k0\"");
+        return head + QStringLiteral(" FROM (SELECT ") + lifted.columns.join(QStringLiteral(", ")) + rows
+               + QStringLiteral(") AS ") + quoted(lifted.alias) + tail;
+    }
+
+    // A column of a FROM item whose rows an inner query now gives, or an
+    // empty text.
+    QString liftedColumn(const Expr& e)
+    {
+        const int column = e.kind == ExprKind::Rowid ? -1 : e.column;
+        for (auto it = m_lifted.rbegin(); it != m_lifted.rend(); ++it) {
+            Lifted& l = **it;
+            if (!l.items.count(e.source))
+                continue;
+            const auto key = std::make_pair(e.source, column);
+            auto found = l.names.find(key);
+            if (found == l.names.end()) {
+                const QString name = QStringLiteral("k%1").arg(l.columns.size() + 1);
+                const QString source = quoted(e.source->name) + u'.'
+                                       + (column < 0 ? QStringLiteral("rowid") : quoted(e.source->columns[size_t(column)].name));
+                l.columns << source + QStringLiteral(" AS ") + quoted(name);
+                found = l.names.emplace(key, quoted(l.alias) + u'.' + quoted(name)).first;
+            }
+            return found->second;
+        }
+        return {};
+    }
+
     // A member of a compound SELECT: SQLite takes no parentheses, ORDER BY or
     // LIMIT there, so such a member becomes a subquery.
     QString compoundBranch(const Query& q, bool right)
@@ -163,34 +220,51 @@ private:
 
     QString select(const Select& s)
     {
+        QString out = selectList(s) + from(s, false);
+        if (s.where)
+            out += QStringLiteral(" WHERE ") + where(*s.where);
+        return out + grouping(s);
+    }
+
+    QString selectList(const Select& s)
+    {
         QString out = QStringLiteral("SELECT ");
         if (s.distinct)
             out += QStringLiteral("DISTINCT ");
         QStringList items;
         for (const SelectItem& i : s.items)
             items << expr(*i.expr) + QStringLiteral(" AS ") + quoted(i.name);
-        out += items.join(QStringLiteral(", "));
-        bool onlyDual = s.from.size() == 1 && s.from.front().item->kind == FromItem::Kind::Dual;
-        // SELECT * FROM DUAL reads its one column: then DUAL is a row of its own.
+        return out + items.join(QStringLiteral(", "));
+    }
+
+    // The FROM clause; SELECT * FROM DUAL reads its one column, then DUAL is a
+    // row of its own, otherwise it is left out unless `always`.
+    QString from(const Select& s, bool always)
+    {
+        bool onlyDual = !always && s.from.size() == 1 && s.from.front().item->kind == FromItem::Kind::Dual;
         for (const SelectItem& i : s.items)
             oracle::detail::visit(*i.expr, [&](const Expr& x) { onlyDual = onlyDual && x.kind != ExprKind::Column; });
-        if (!onlyDual && !s.from.empty()) {
-            out += QStringLiteral(" FROM ");
-            for (const Join& j : s.from) {
-                out += joinKeyword(j.kind);
-                out += fromItem(*j.item);
-                if (j.on)
-                    out += QStringLiteral(" ON ") + expr(*j.on);
-                if (!j.usingColumns.isEmpty()) {
-                    QStringList cols;
-                    for (const QString& c : j.usingColumns)
-                        cols << quoted(c);
-                    out += QStringLiteral(" USING (%1)").arg(cols.join(QStringLiteral(", ")));
-                }
+        if (onlyDual || s.from.empty())
+            return {};
+        QString out = QStringLiteral(" FROM ");
+        for (const Join& j : s.from) {
+            out += joinKeyword(j.kind);
+            out += fromItem(*j.item);
+            if (j.on)
+                out += QStringLiteral(" ON ") + expr(*j.on);
+            if (!j.usingColumns.isEmpty()) {
+                QStringList cols;
+                for (const QString& c : j.usingColumns)
+                    cols << quoted(c);
+                out += QStringLiteral(" USING (%1)").arg(cols.join(QStringLiteral(", ")));
             }
         }
-        if (s.where)
-            out += QStringLiteral(" WHERE ") + where(*s.where);
+        return out;
+    }
+
+    QString grouping(const Select& s)
+    {
+        QString out;
         if (!s.groupBy.empty()) {
             QStringList g;
             for (const ExprPtr& e : s.groupBy) {
@@ -353,6 +427,9 @@ private:
     QString call(const Expr& e);
     QString window(const Window& w);
     QString comparisonOperator(Op op);
+
+    std::vector<Lifted*> m_lifted;   // innermost last
+    int m_lifts = 0;
 };
 
 QString Printer::comparisonOperator(Op op)
@@ -398,8 +475,14 @@ QString Printer::expr(const Expr& e)
     case ExprKind::Parameter:
         return u':' + e.name;
     case ExprKind::Column:
+        if (!m_lifted.empty())
+            if (QString lifted = liftedColumn(e); !lifted.isEmpty())
+                return lifted;
         return quoted(e.source->name) + u'.' + quoted(e.source->columns[size_t(e.column)].name);
     case ExprKind::Rowid:
+        if (!m_lifted.empty())
+            if (QString lifted = liftedColumn(e); !lifted.isEmpty())
+                return lifted;
         return quoted(e.source->name) + QStringLiteral(".rowid");
     case ExprKind::Rownum:
         return QStringLiteral("row_number()") + (e.window ? window(*e.window) : QStringLiteral(" OVER ()"));
