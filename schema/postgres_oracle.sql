@@ -19,6 +19,17 @@ BEGIN
   RAISE EXCEPTION USING MESSAGE = message, ERRCODE = 'P0001';
 END $$;
 
+-- UPPER, LOWER and INITCAP map letters by the database's character type
+-- (LC_CTYPE); one that knows only ASCII letters would give UPPER('ação') as
+-- 'AçãO'.
+DO $$
+BEGIN
+  IF upper('ação' COLLATE "default") <> 'AÇÃO' THEN
+    RAISE EXCEPTION 'the database''s character type (LC_CTYPE %) maps ASCII letters only: create the database with a UTF-8 one (LC_CTYPE ''C.UTF-8'' or ''pt_BR.UTF-8'')',
+      current_setting('lc_ctype');
+  END IF;
+END $$;
+
 -- ---- NUMBER ------------------------------------------------------------------
 
 -- The power of ten of a number's first digit (0 for 0).
@@ -310,18 +321,19 @@ $$;
 -- TO_DATE(s, model) and the implicit conversion: `full` is the model's
 -- pattern, `body` the same without its end (the text goes on: ORA-01830),
 -- `loose` the same with every width free (a number of the wrong width under
--- FX: ORA-01862).
+-- FX: ORA-01862). The patterns' letters ([[:alpha:]]) are the database's
+-- whatever collation the text carries ("C" knows ASCII letters only).
 CREATE FUNCTION kavro.ora_to_date(s text, "full" text, body text, loose text, fields text[]) RETURNS timestamp
   LANGUAGE sql STABLE AS $$
   SELECT CASE
-    WHEN s IS NULL THEN NULL
+    WHEN t IS NULL THEN NULL
     WHEN m IS NULL THEN kavro.ora_raise(CASE
-        WHEN loose <> "full" AND s ~ loose THEN 'ORA-01862: the numeric value does not match the length of the format item'
-        WHEN s ~ body THEN 'ORA-01830: date format picture ends before converting entire input string'
-        WHEN s ~ '[[:alpha:]]' THEN 'ORA-01858: a non-numeric character was found where a numeric was expected'
-        ELSE 'ORA-01861: literal does not match format string' END, s)::timestamp
+        WHEN loose <> "full" AND t ~ loose THEN 'ORA-01862: the numeric value does not match the length of the format item'
+        WHEN t ~ body THEN 'ORA-01830: date format picture ends before converting entire input string'
+        WHEN t ~ '[[:alpha:]]' THEN 'ORA-01858: a non-numeric character was found where a numeric was expected'
+        ELSE 'ORA-01861: literal does not match format string' END, t)::timestamp
     ELSE kavro.ora_date_of_fields(m, fields) END
-  FROM (SELECT regexp_match(s, "full") AS m) x
+  FROM (SELECT s COLLATE "default" AS t) y, LATERAL (SELECT regexp_match(t, "full") AS m) x
 $$;
 
 -- The suite's role runs them, and only them (postgres.sql keeps the role

@@ -23,6 +23,14 @@ Sql textResult(const QString& sql)
     return {QStringLiteral("NULLIF(%1, '')").arg(sql), PgType::Text};
 }
 
+// UPPER, LOWER and INITCAP map letters by the database's character type. A
+// text that was compared by its bytes (GREATEST, LEAST, MIN, MAX) carries the
+// collation "C", under which the server would map ASCII letters only.
+Sql caseMapped(const char* fn, const QString& arg)
+{
+    return {QStringLiteral("%1((%2) COLLATE \"default\")").arg(QLatin1String(fn), arg), PgType::Text};
+}
+
 const Expr* literalArgument(const Expr& e, size_t i)
 {
     return i < e.args.size() && e.args[i]->kind == ExprKind::Literal ? e.args[i].get() : nullptr;
@@ -62,9 +70,9 @@ Sql Printer::call(const Expr& e)
     };
     switch (e.function) {
     // Text
-    case FunctionId::Upper: return {QStringLiteral("upper(%1)").arg(text(*a[0])), PgType::Text};
-    case FunctionId::Lower: return {QStringLiteral("lower(%1)").arg(text(*a[0])), PgType::Text};
-    case FunctionId::Initcap: return {QStringLiteral("initcap(%1)").arg(text(*a[0])), PgType::Text};
+    case FunctionId::Upper: return caseMapped("upper", text(*a[0]));
+    case FunctionId::Lower: return caseMapped("lower", text(*a[0]));
+    case FunctionId::Initcap: return caseMapped("initcap", text(*a[0]));
     case FunctionId::Substr:
         return textResult(a.size() > 2 ? QStringLiteral("oracle.substr(%1, %2, %3)").arg(text(*a[0]), integer(*a[1]), integer(*a[2]))
                                        : QStringLiteral("oracle.substr(%1, %2)").arg(text(*a[0]), integer(*a[1])));
