@@ -227,11 +227,20 @@ QString Printer::select(const Select& s, const std::vector<OrderItem>& orderBy, 
     const QString where = s.where ? condition(*s.where) : QString();
 
     // WHERE ROWNUM <= n: Oracle numbers the rows as the FROM clause gives them,
-    // before grouping, DISTINCT and this block's ORDER BY. A block that groups
-    // reads its rows from an inner query that limits them.
+    // before grouping, DISTINCT, analytic functions and this block's ORDER BY.
+    // A block that groups or runs an analytic function reads its rows from an
+    // inner query that limits them.
     bool grouped = s.distinct || !s.groupBy.empty() || s.having;
-    for (const SelectItem& item : s.items)
+    auto analytic = [&](const Expr& root) {
+        oracle::detail::visit(root, [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
+    };
+    for (const SelectItem& item : s.items) {
         grouped = grouped || oracle::detail::hasAggregate(*item.expr);
+        analytic(*item.expr);
+    }
+    for (const OrderItem& o : orderBy)
+        if (o.expr)
+            analytic(*o.expr);
     const QString limit = s.rowLimit ? QStringLiteral(" LIMIT greatest(floor(%1), 0)::bigint").arg(numeric(*s.rowLimit))
                                      : QString();
     QString source = fromText.isEmpty() ? QString() : QStringLiteral(" FROM ") + fromText;
