@@ -117,6 +117,20 @@ CREATE FUNCTION kavro.ora_char(v text, n int) RETURNS text LANGUAGE sql IMMUTABL
   SELECT v || repeat(' ', n - octet_length(v))
 $$;
 
+-- UPPER, LOWER and INITCAP by the database's character type, whatever
+-- collation the text carries: one compared by its bytes carries "C", under
+-- which the server's own functions map ASCII letters only. The result keeps
+-- the argument's collation, so it mixes with other texts as the argument did.
+CREATE FUNCTION kavro.ora_upper(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT upper(s COLLATE "default")
+$$;
+CREATE FUNCTION kavro.ora_lower(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT lower(s COLLATE "default")
+$$;
+CREATE FUNCTION kavro.ora_initcap(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT initcap(s COLLATE "default")
+$$;
+
 -- x padded with blanks to the length of the longer of x and y: the two sides
 -- of a blank-padded comparison.
 CREATE FUNCTION kavro.ora_pad_to(x text, y text) RETURNS text LANGUAGE sql IMMUTABLE AS $$

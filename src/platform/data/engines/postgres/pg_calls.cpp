@@ -23,12 +23,13 @@ Sql textResult(const QString& sql)
     return {QStringLiteral("NULLIF(%1, '')").arg(sql), PgType::Text};
 }
 
-// UPPER, LOWER and INITCAP map letters by the database's character type. A
-// text that was compared by its bytes (GREATEST, LEAST, MIN, MAX) carries the
-// collation "C", under which the server would map ASCII letters only.
+// UPPER, LOWER and INITCAP map letters by the database's character type
+// (kavro.ora_upper & co.): a text that was compared by its bytes (GREATEST,
+// LEAST, MIN, MAX) carries the collation "C", under which the server's own
+// functions map ASCII letters only.
 Sql caseMapped(const char* fn, const QString& arg)
 {
-    return {QStringLiteral("%1((%2) COLLATE \"default\")").arg(QLatin1String(fn), arg), PgType::Text};
+    return {QStringLiteral("kavro.ora_%1(%2)").arg(QLatin1String(fn), arg), PgType::Text};
 }
 
 const Expr* literalArgument(const Expr& e, size_t i)
