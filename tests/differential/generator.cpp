@@ -94,7 +94,7 @@ QString Generator::number(int depth)
         return one(fns) + u'(' + number(d) + QStringLiteral(", ") + number(d) + u')';
     }
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(number(d), one(kNumbers), number(d), number(d));
-    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), number(d), number(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), number(d), number(d));
     case 13: return QStringLiteral("LENGTH(%1)").arg(text(d));
     case 14:
         switch (pick(3)) {
@@ -175,7 +175,7 @@ QString Generator::text(int depth)
     case 9: return QStringLiteral("NVL(%1, %2)").arg(text(d), text(d));
     case 10: return QStringLiteral("NVL2(%1, %2, %3)").arg(anyExpr(d), text(d), text(d));
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(text(d), one(kTexts), text(d), text(d));
-    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), text(d), text(d));
+    case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), text(d), text(d));
     case 13:
         return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(number(d))
                           : QStringLiteral("TO_CHAR(%1, %2)").arg(number(d), one(kNumberFormats));
@@ -219,7 +219,7 @@ QString Generator::date(int depth)
         return QStringLiteral("NEXT_DAY(%1, %2)").arg(date(d), one(days));
     }
     case 8: return QStringLiteral("NVL(%1, %2)").arg(date(d), date(d));
-    case 9: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(caseCondition(d), date(d), date(d));
+    case 9: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), date(d), date(d));
     case 10: {
         static const char* const fns[] = {"GREATEST", "LEAST"};
         return one(fns) + u'(' + date(d) + QStringLiteral(", ") + date(d) + u')';
@@ -229,24 +229,10 @@ QString Generator::date(int depth)
     }
 }
 
-// On the file a blank-padded text comparison in a CASE condition makes the
-// CASE's value compare blank-padded too (listed): no text comparison there.
-QString Generator::caseCondition(int depth)
-{
-    const bool outer = !m_inCase;
-    m_inCase = true;
-    const QString c = condition(depth);
-    m_inCase = !outer;
-    return c;
-}
-
 QString Generator::condition(int depth)
 {
     const int d = depth - 1;
-    int shape = depth <= 0 ? pick(5) : pick(11);
-    if (m_inCase && shape == 1)
-        shape = 0;
-    switch (shape) {
+    switch (depth <= 0 ? pick(5) : pick(11)) {
     case 0: return QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), number(d));
     case 1: {
         // The file loses the blanks of a CHAR column in the rest of the row once
@@ -287,7 +273,6 @@ QString Generator::statement()
     m_columns = true;
     m_caseMapped = false;
     m_noChar = false;
-    m_inCase = false;
     const int depth = 1 + pick(3);
     Kind k;
     switch (pick(20)) {

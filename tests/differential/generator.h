@@ -27,7 +27,6 @@ private:
     QString text(int depth);
     QString date(int depth);
     QString condition(int depth);
-    QString caseCondition(int depth);
     QString anyExpr(int depth, Kind* kind = nullptr);
 
     int pick(int n) { return int(m_rng.bounded(quint32(n))); }
@@ -43,7 +42,6 @@ private:
     bool m_columns = true;   // false while building a statement on DUAL
     bool m_caseMapped = false;   // inside UPPER, LOWER or INITCAP
     bool m_noChar = false;       // no CHAR column (a UNION's branches)
-    bool m_inCase = false;       // building a CASE's condition
 };
 
 } // namespace difftest

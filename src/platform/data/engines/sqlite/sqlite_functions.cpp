@@ -540,10 +540,18 @@ void ascii(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
-int blankPadded(void*, int n1, const void* p1, int n2, const void* p2)
+// Two CHAR values compared blank-padded: -1, 0 or 1. A function rather than
+// a collation: SQLite hands a COLLATE written anywhere in an expression on to
+// the expression's value (a CASE, a function), which would then compare,
+// sort and group blank-padded wherever it goes.
+void comparePadded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    return ora::compareBlankPadded(std::string_view(static_cast<const char*>(p1), size_t(n1)),
-                                   std::string_view(static_cast<const char*>(p2), size_t(n2)));
+    if (anyNull(ctx, argc, argv))
+        return;
+    const std::string_view a = textOf(argv[0]);
+    const std::string_view b = textOf(argv[1]);
+    const int c = ora::compareBlankPadded(a, b);
+    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
 // --- conversions ------------------------------------------------------------
@@ -931,6 +939,7 @@ void install(sqlite3* db, Session* session)
         {"ORA_CONCAT", 2, pure, concat},
         {"ORA_CHR", 1, pure, chr},
         {"ORA_ASCII", 1, pure, ascii},
+        {"ORA_COMPARE_PADDED", 2, pure, comparePadded},
         {"ORA_TO_CHAR_NUM", 1, session_, toCharNumber},
         {"ORA_TO_CHAR_NUM", 2, session_, toCharNumber},
         {"ORA_NUM_TEXT", 1, session_, toCharNumber},
@@ -966,8 +975,6 @@ void install(sqlite3* db, Session* session)
         || sqlite3_create_window_function(db, "ORA_AVG", 1, pure, ctx, sumStep<true>, sumResult<true>, sumResult<true>,
                                           sumStep<false>, nullptr)
             != SQLITE_OK)
-        setUpFailed(db);
-    if (sqlite3_create_collation_v2(db, "ORA_BLANK_PADDED", SQLITE_UTF8, nullptr, blankPadded, nullptr) != SQLITE_OK)
         setUpFailed(db);
 
     // Key sets are private to each connection, as Oracle keeps a global

@@ -21,8 +21,8 @@ namespace kavro::data::sqlite {
 //                ORA_TRUNC_DATE ORA_EXTRACT ORA_SYSDATE
 //   text         ORA_UPPER ORA_LOWER ORA_INITCAP ORA_SUBSTR ORA_INSTR ORA_LENGTH
 //                ORA_TRIM ORA_LTRIM ORA_RTRIM ORA_LPAD ORA_RPAD ORA_REPLACE
-//                ORA_TRANSLATE ORA_CONCAT ORA_CHR ORA_ASCII; collation
-//                ORA_BLANK_PADDED
+//                ORA_TRANSLATE ORA_CONCAT ORA_CHR ORA_ASCII, ORA_COMPARE_PADDED
+//                (two CHAR values blank-padded: -1, 0, 1)
 //   conversion   ORA_TO_CHAR_NUM ORA_TO_CHAR_DATE ORA_TO_NUMBER ORA_TO_DATE and the
 //                implicit ORA_NUM_TEXT ORA_DATE_TEXT ORA_TEXT_NUM ORA_TEXT_DATE
 //   choices      ORA_NVL (both arguments evaluated)

@@ -424,6 +424,13 @@ private:
         return parts.join(QStringLiteral(", "));
     }
 
+    // Two CHAR values compared blank-padded: -1, 0 or 1 (NULL with a NULL).
+    QString comparePadded(const Expr& a, const Expr& b)
+    {
+        return QStringLiteral("ORA_COMPARE_PADDED(%1, %2)").arg(expr(a), expr(b));
+    }
+    QString withoutTrailingBlanks(const Expr& e) { return QStringLiteral("rtrim(%1, ' ')").arg(expr(e)); }
+
     QString call(const Expr& e);
     QString window(const Window& w);
     QString comparisonOperator(Op op);
@@ -522,27 +529,41 @@ QString Printer::expr(const Expr& e)
                 return QStringLiteral("NULL");
             return QStringLiteral("NULLIF(%1, '')").arg(texts.join(QStringLiteral(" || ")));
         }
-        default: {
-            QString cmp = QStringLiteral("(%1 %2 %3").arg(expr(*e.args[0]), comparisonOperator(e.op), expr(*e.args[1]));
+        default:
             if (e.comparison == Comparison::PaddedText)
-                cmp += QStringLiteral(" COLLATE ORA_BLANK_PADDED");
-            return cmp + u')';
-        }
+                return QStringLiteral("(%1 %2 0)").arg(comparePadded(*e.args[0], *e.args[1]), comparisonOperator(e.op));
+            return QStringLiteral("(%1 %2 %3)").arg(expr(*e.args[0]), comparisonOperator(e.op), expr(*e.args[1]));
         }
     case ExprKind::IsNull:
         return QStringLiteral("(%1 IS %2NULL)").arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString());
     case ExprKind::Between:
-        return QStringLiteral("(%1 %2BETWEEN %3 AND %4%5)")
-            .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]), expr(*e.args[2]),
-                 e.comparison == Comparison::PaddedText ? QStringLiteral(" COLLATE ORA_BLANK_PADDED") : QString());
+        if (e.comparison == Comparison::PaddedText)
+            return QStringLiteral("(%1(%2 >= 0 AND %3 <= 0))")
+                .arg(e.negated ? QStringLiteral("NOT ") : QString(), comparePadded(*e.args[0], *e.args[1]),
+                     comparePadded(*e.args[0], *e.args[2]));
+        return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+            .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]), expr(*e.args[2]));
     case ExprKind::Like:
         return QStringLiteral("(%1 %2LIKE %3%4)")
             .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]),
                  e.args.size() > 2 ? QStringLiteral(" ESCAPE ") + expr(*e.args[2]) : QString());
     case ExprKind::InList:
+        if (e.comparison == Comparison::PaddedText) {
+            // Blank-padded equality is equality without the trailing blanks.
+            QStringList list;
+            for (size_t i = 1; i < e.args.size(); ++i)
+                list << withoutTrailingBlanks(*e.args[i]);
+            return QStringLiteral("(%1 %2IN (%3))")
+                .arg(withoutTrailingBlanks(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
+                     list.join(QStringLiteral(", ")));
+        }
         return QStringLiteral("(%1 %2IN (%3))")
             .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), args(e, 1));
     case ExprKind::InQuery: {
+        if (e.comparison == Comparison::PaddedText && e.args.size() == 1)
+            return QStringLiteral("(%1 %2IN (SELECT rtrim(%3, ' ') FROM (%4)))")
+                .arg(withoutTrailingBlanks(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
+                     quoted(e.query->columns.front().name), query(*e.query));
         const QString left = e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("(%1)").arg(args(e));
         return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
     }
