@@ -171,6 +171,15 @@ private:
         QString rows = from(s, true);
         if (s.where)
             rows += QStringLiteral(" WHERE ") + where(*s.where);
+        // The rows in the order the tables hold them, as the server reads
+        // them: SQLite could otherwise scan an index backwards to suit the
+        // order the block wants afterwards and so limit other rows.
+        QStringList stored;
+        for (const Join& j : s.from)
+            if (j.item->kind == FromItem::Kind::Table)
+                stored << quoted(j.item->name) + QStringLiteral(".rowid");
+        if (stored.size() == int(s.from.size()))
+            rows += QStringLiteral(" ORDER BY ") + stored.join(QStringLiteral(", "));
         rows += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*s.rowLimit));
         m_lifted.push_back(&lifted);
         const QString head = selectList(s);
