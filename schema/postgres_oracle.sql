@@ -231,7 +231,8 @@ CREATE FUNCTION kavro.ora_days_between(a timestamp, b timestamp) RETURNS numeric
   SELECT kavro.ora_div(extract(epoch from a) - extract(epoch from b), 86400)
 $$;
 
--- ADD_MONTHS, LAST_DAY, NEXT_DAY keep the time of day (orafce's work on dates).
+-- ADD_MONTHS, LAST_DAY, NEXT_DAY keep the time of day (orafce's work on dates);
+-- ADD_MONTHS and NEXT_DAY can leave year 9999 (LAST_DAY stays in its month).
 CREATE FUNCTION kavro.ora_add_months(d timestamp, n int) RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT kavro.ora_date_range(oracle.add_months(d::date, n) + (d - date_trunc('day', d)))
 $$;
@@ -242,7 +243,7 @@ CREATE FUNCTION kavro.ora_next_day(d timestamp, day text) RETURNS timestamp LANG
   SELECT CASE WHEN upper(btrim(day)) NOT IN ('SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY',
                                              'SATURDAY', 'SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT')
               THEN kavro.ora_raise('ORA-01846: not a valid day of the week', day)::timestamp
-              ELSE oracle.next_day(d::date, upper(btrim(day))) + (d - date_trunc('day', d)) END
+              ELSE kavro.ora_date_range(oracle.next_day(d::date, upper(btrim(day))) + (d - date_trunc('day', d))) END
 $$;
 
 -- MONTHS_BETWEEN(a, b): whole months when both are the same day of the month

@@ -202,9 +202,17 @@ QString Generator::date(int depth)
     const int d = depth - 1;
     switch (pick(12)) {
     case 0:
-    // MOD keeps the date within Oracle's years: the server checks the range only
-    // of a date it returns, not of one in between (listed as a difference).
-    case 1: return QStringLiteral("(%1 + %2)").arg(date(d), chance(70) ? one(kDayNumbers) : QStringLiteral("MOD(%1, 1000)").arg(number(d)));
+    case 1: {
+        // Now and then days that take a date of the fixture near or past year
+        // 9999 (ORA-01841 wherever it happens, in between too); MOD keeps most
+        // sums within Oracle's years, where the statements say more.
+        static const char* const far[] = {"2914900", "2915000", "3000000"};
+        const QString days = chance(70)   ? one(kDayNumbers)
+                             : chance(85) ? QStringLiteral("MOD(%1, 1000)").arg(number(d))
+                             : chance(50) ? number(d)
+                                          : one(far);
+        return QStringLiteral("(%1 + %2)").arg(date(d), days);
+    }
     case 2: return QStringLiteral("(%1 - %2)").arg(date(d), one(kDayNumbers));
     case 3:
         return chance(40) ? QStringLiteral("TRUNC(%1)").arg(date(d))

@@ -137,20 +137,22 @@ Sql Printer::call(const Expr& e)
         return {QStringLiteral("kavro.ora_next_day(%1, %2)").arg(timestamp(*a[0]), text(*a[1])), PgType::Timestamp};
     case FunctionId::RoundDate:
     case FunctionId::TruncDate: {
+        // ROUND can carry a date of year 9999 into year 10000 (ORA-01841);
+        // TRUNC only goes back.
         const bool round = e.function == FunctionId::RoundDate;
+        auto result = [&](const QString& sql) {
+            return Sql{round ? QStringLiteral("kavro.ora_date_range(%1)").arg(sql) : sql, PgType::Timestamp};
+        };
         if (a.size() < 2)
-            return {round ? QStringLiteral("date_trunc('day', %1 + interval '12 hours')").arg(timestamp(*a[0]))
-                          : QStringLiteral("date_trunc('day', %1)").arg(timestamp(*a[0])),
-                    PgType::Timestamp};
+            return result(round ? QStringLiteral("date_trunc('day', %1 + interval '12 hours')").arg(timestamp(*a[0]))
+                                : QStringLiteral("date_trunc('day', %1)").arg(timestamp(*a[0])));
         // orafce rounds to IW within the ISO year (Friday 31/12/1999 went back
         // to Monday 27/12); the nearest Monday is the Monday after the date
         // plus half a week.
         if (round && a[1]->kind == ExprKind::Literal && a[1]->text.trimmed().compare(u"IW", Qt::CaseInsensitive) == 0)
-            return {QStringLiteral("date_trunc('week', %1 + interval '3 days 12 hours')").arg(timestamp(*a[0])),
-                    PgType::Timestamp};
-        return {QStringLiteral("oracle.%1(%2, %3)")
-                    .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])),
-                PgType::Timestamp};
+            return result(QStringLiteral("date_trunc('week', %1 + interval '3 days 12 hours')").arg(timestamp(*a[0])));
+        return result(QStringLiteral("oracle.%1(%2, %3)")
+                          .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])));
     }
     case FunctionId::Extract: {
         const char* field = e.field == ExtractField::Year ? "year" : e.field == ExtractField::Month ? "month" : "day";
@@ -245,15 +247,16 @@ Sql Printer::call(const Expr& e)
     }
     case FunctionId::Greatest:
     case FunctionId::Least: {
-        // NULL when any argument is NULL; text by its bytes.
-        QStringList list, nulls;
+        // NULL when any argument is NULL (every argument evaluated, as Oracle
+        // does, so one that raises raises after a NULL too); text by its bytes.
+        QStringList list, values;
         for (const ExprPtr& x : a) {
             const QString v = e.type.isNumber() ? numeric(*x) : e.type.isDate() ? timestamp(*x) : text(*x);
             list << (e.type.isText() ? v + QStringLiteral(" COLLATE \"C\"") : v);
-            nulls << v + QStringLiteral(" IS NULL");
+            values << v;
         }
-        return {QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2(%3) END")
-                    .arg(nulls.join(QStringLiteral(" OR ")),
+        return {QStringLiteral("CASE WHEN num_nulls(%1) > 0 THEN NULL ELSE %2(%3) END")
+                    .arg(values.join(QStringLiteral(", ")),
                          e.function == FunctionId::Greatest ? QStringLiteral("greatest") : QStringLiteral("least"), args(list)),
                 e.type.isNumber() ? PgType::Numeric : e.type.isDate() ? PgType::Timestamp : PgType::Text};
     }

@@ -482,8 +482,12 @@ QString Printer::condition(const Expr& e)
 Sql Printer::literal(const Expr& e)
 {
     if (isNullLiteral(e)) {
+        // A typed NULL as a value the planner does not know: it drops every
+        // other operand of a function or operator that meets a constant NULL,
+        // and with it an error Oracle raises there (DATE '9999-12-31' + 1 - NULL).
         const char* cast = castOf(e.type);
-        return cast ? Sql{QStringLiteral("NULL::") + QLatin1String(cast), pgTypeOf(e.type) == PgType::Int ? PgType::Numeric : pgTypeOf(e.type)}
+        return cast ? Sql{QStringLiteral("(SELECT NULL::") + QLatin1String(cast) + u')',
+                          pgTypeOf(e.type) == PgType::Int ? PgType::Numeric : pgTypeOf(e.type)}
                     : Sql{QStringLiteral("NULL"), PgType::Unknown};
     }
     switch (e.type.kind) {
