@@ -732,6 +732,12 @@ Sql Printer::expr(const Expr& e)
                 PgType::Bool};
     }
     case ExprKind::InQuery: {
+        if (e.comparison == Comparison::PaddedText && e.args.size() == 1) {
+            // Blank-padded equality is equality without the trailing blanks.
+            return {QStringLiteral("(rtrim(%1, ' ') %2IN (SELECT rtrim(q.c1::text, ' ') FROM (%3) q))")
+                        .arg(text(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query, false)),
+                    PgType::Bool};
+        }
         QStringList values;
         for (const ExprPtr& a : e.args)
             values << expr(*a).text;
