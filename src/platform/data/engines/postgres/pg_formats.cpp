@@ -272,12 +272,19 @@ Sql formatNumber(const QString& number, const QString& model, const PgNls& nls)
             result = QStringLiteral("ltrim(%1)").arg(result);
     } else {
         result = QStringLiteral("to_char(%1, %2)").arg(number, quoteLiteral(model));
-        // With only 9s before the decimal character Oracle prints no zero
-        // there (0 is ',', -0,04 rounds to ','); PostgreSQL's to_char prints
-        // one in FM mode for a value that rounds to zero.
         static const QRegularExpression point(QStringLiteral("[D.]"));
-        if (fill && decimals == 1 && !upper.left(upper.indexOf(point)).contains(u'0'))
+        const qsizetype at = upper.indexOf(point);
+        static const QRegularExpression digit(QStringLiteral("[09]"));
+        if (at >= 0 && at == upper.size() - 1) {
+            // A decimal character that ends the model prints (12 with 99D is
+            // '12,'); PostgreSQL's to_char leaves it out.
+            result = QStringLiteral("(%1 || '.')").arg(result);
+        } else if (fill && decimals == 1 && !upper.left(at).contains(u'0') && upper.mid(at + 1).contains(digit)) {
+            // With only 9s before the decimal character Oracle prints no zero
+            // there (0 is ',', -0,04 rounds to ','); PostgreSQL's to_char prints
+            // one in FM mode for a value that rounds to zero.
             result = QStringLiteral("regexp_replace(%1, '^([<+-]?)0\\.', '\\1.')").arg(result);
+        }
     }
     if (groupOrDecimalLetter && (nls.group != u',' || nls.decimal != u'.'))
         result = QStringLiteral("translate(%1, ',.', %2)").arg(result, quoteLiteral(QString(nls.group) + nls.decimal));
