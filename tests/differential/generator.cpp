@@ -121,7 +121,7 @@ QString Generator::text(int depth)
 {
     if (depth <= 0 || chance(25)) {
         if (m_columns && chance(55))
-            return m_noChar ? QStringLiteral("v.t") : one(kTextColumns);
+            return one(kTextColumns);
         return one(kTexts);
     }
     const int d = depth - 1;
@@ -280,7 +280,6 @@ QString Generator::statement()
 {
     m_columns = true;
     m_caseMapped = false;
-    m_noChar = false;
     const int depth = 1 + pick(3);
     Kind k;
     switch (pick(20)) {
@@ -305,12 +304,8 @@ QString Generator::statement()
         return QStringLiteral("SELECT %1 AS e FROM dual").arg(e);
     }
     case 17: {
-        // Not the CHAR column: the file and the server keep apart different
-        // rows of a UNION of CHAR(5) and shorter texts (not yet settled).
-        m_noChar = true;
         const QString a = anyExpr(depth, &k);
         const QString b = expr(k, depth);
-        m_noChar = false;
         return QStringLiteral("SELECT %1 AS e FROM kavro.teste_valor v UNION SELECT %2 FROM kavro.teste_valor v ORDER BY 1")
             .arg(a, b);
     }

@@ -41,7 +41,6 @@ private:
     QRandomGenerator m_rng;
     bool m_columns = true;   // false while building a statement on DUAL
     bool m_caseMapped = false;   // inside UPPER, LOWER or INITCAP
-    bool m_noChar = false;       // no CHAR column (a UNION's branches)
 };
 
 } // namespace difftest
