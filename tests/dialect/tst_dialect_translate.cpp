@@ -117,7 +117,7 @@ void TestDialectTranslate::singleStatement_data()
         << "SELECT NULLIF('SIF ' || COALESCE(ORA_NUM_TEXT(\"EMPRESA\".\"SIF\"), ''), '') AS \"S\" FROM \"empresa\"";
     QTest::newRow("numbers exact, dates by day")
         << "select n - 1 + n a, n / 3 b, d - 1 c, d - d e, to_char(d) f from t"
-        << "SELECT ORA_ADD(ORA_SUB(\"T\".\"N\", 1), \"T\".\"N\") AS \"A\", ORA_DIV(\"T\".\"N\", 3) AS \"B\", "
+        << "SELECT ORA_ADD(ORA_SUB_X(\"T\".\"N\", 1), \"T\".\"N\") AS \"A\", ORA_DIV(\"T\".\"N\", 3) AS \"B\", "
            "ORA_SUB_DAYS(\"T\".\"D\", 1) AS \"C\", ORA_DAYS_BETWEEN(\"T\".\"D\", \"T\".\"D\") AS \"E\", "
            "ORA_TO_CHAR_DATE(\"T\".\"D\") AS \"F\" FROM \"t\"";
     QTest::newRow("a date parameter compares plainly")

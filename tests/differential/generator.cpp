@@ -31,9 +31,11 @@ const char* const kNumberFormats[] = {"'9G999D99'", "'FM999G999G990D000'", "'09'
                                       "'99999D9'"};
 const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'HH24'", "'MI'", "'WW'", "'YEAR'",
                                      "'W'", "'MONTH'"};
-// The file carries a NUMBER between its SQL functions as a REAL (15 digits), so
-// the generator keeps results within 15 significant digits: division only by
-// these, products only by small factors, MONTHS_BETWEEN and date - date rounded.
+// The file hands a NUMBER exactly only from one of its functions straight to
+// another; through SQLite itself (CASE, NVL, GREATEST, a result column) it is
+// a REAL of 15 digits. So the generator keeps results within 15 significant
+// digits — division only by these, products only by small factors,
+// MONTHS_BETWEEN and date - date rounded — except straight into TO_CHAR.
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
 const char* const kDayNumbers[] = {"1", "0.5", "-1", "1/24", "2", "0.25", "30", "-0.5"};
@@ -176,9 +178,15 @@ QString Generator::text(int depth)
     case 10: return QStringLiteral("NVL2(%1, %2, %3)").arg(anyExpr(d), text(d), text(d));
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(text(d), one(kTexts), text(d), text(d));
     case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), text(d), text(d));
-    case 13:
-        return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(number(d))
-                          : QStringLiteral("TO_CHAR(%1, %2)").arg(number(d), one(kNumberFormats));
+    case 13: {
+        // A quotient or a month count of many digits goes straight into
+        // TO_CHAR, which both engines get exactly.
+        static const char* const divisors[] = {"3", "7", "-6", "0.3"};
+        const QString n = chance(15)   ? QStringLiteral("(%1) / %2").arg(number(d), one(divisors))
+                          : chance(10) ? QStringLiteral("MONTHS_BETWEEN(%1, %2)").arg(date(d), date(d))
+                                       : number(d);
+        return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(n) : QStringLiteral("TO_CHAR(%1, %2)").arg(n, one(kNumberFormats));
+    }
     case 14:
         return chance(30) ? QStringLiteral("TO_CHAR(%1)").arg(date(d))
                           : QStringLiteral("TO_CHAR(%1, %2)").arg(date(d), one(kDateFormats));

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -128,6 +129,13 @@ std::optional<Date> dateOf(sqlite3_value* v)
     return d;
 }
 
+// Set while one of the _X forms of a NUMBER function runs: its value goes
+// straight into another of the module's functions, so a value a REAL would
+// cut to 15 digits is handed on as its exact decimal text (numberOf reads it
+// back). Functions do not nest while one runs: SQLite has evaluated the
+// arguments before it calls a function.
+thread_local bool tExactResult = false;
+
 void resultNumber(sqlite3_context* ctx, const Number& n)
 {
     if (n.isInteger())
@@ -135,7 +143,13 @@ void resultNumber(sqlite3_context* ctx, const Number& n)
             sqlite3_result_int64(ctx, *i);
             return;
         }
-    sqlite3_result_double(ctx, n.toDouble());
+    const double d = n.toDouble();
+    if (tExactResult && !(Number::fromDouble(d) == n)) {
+        const std::string text = n.toText();
+        sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_double(ctx, d);
 }
 
 void resultDate(sqlite3_context* ctx, const Date& d) { sqlite3_result_double(ctx, d.toSqliteJulianDay()); }
@@ -187,6 +201,18 @@ Date now()
 }
 
 // --- numbers ----------------------------------------------------------------
+
+// ORA_NUM_CMP(a, b): -1, 0 or 1 as a is below, equal to or above b, exactly.
+void compareNumbers(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(ctx, argc, argv))
+        return;
+    guarded(ctx, [&] {
+        const Number a = *numberOf(argv[0]);
+        const Number b = *numberOf(argv[1]);
+        sqlite3_result_int(ctx, a < b ? -1 : b < a ? 1 : 0);
+    });
+}
 
 template <char Op>
 void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -845,6 +871,19 @@ void exec(sqlite3* db, const char* sql)
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// The _X form of a NUMBER function (see resultNumber).
+template <Function F>
+void exactResult(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    struct Exact {
+        Exact() { tExactResult = true; }
+        ~Exact() { tExactResult = false; }
+        Exact(const Exact&) = delete;
+        Exact& operator=(const Exact&) = delete;
+    } exact;
+    F(ctx, argc, argv);
+}
+
 [[noreturn]] void setUpFailed(sqlite3* db)
 {
     throw std::runtime_error(std::string("Oracle dialect set-up failed: ") + sqlite3_errmsg(db));
@@ -889,6 +928,7 @@ void install(sqlite3* db, Session* session)
         {"ORA_SUB", 2, pure, arithmetic<'-'>},
         {"ORA_MUL", 2, pure, arithmetic<'*'>},
         {"ORA_DIV", 2, pure, arithmetic<'/'>},
+        {"ORA_NUM_CMP", 2, pure, compareNumbers},
         {"ORA_ABS", 1, pure, numberFunction1<absOf>},
         {"ORA_CEIL", 1, pure, numberFunction1<ceilOf>},
         {"ORA_FLOOR", 1, pure, numberFunction1<floorOf>},
@@ -966,9 +1006,31 @@ void install(sqlite3* db, Session* session)
         {"SET_ROLE", 1, volatile_, setRole},
         {"SET_ROLE", 2, volatile_, setRole},
     };
-    for (const Def& d : defs)
-        if (sqlite3_create_function_v2(db, d.name, d.args, d.flags, ctx, d.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
-            setUpFailed(db);
+    const Def exactDefs[] = {
+        {"ORA_ADD_X", 2, pure, exactResult<arithmetic<'+'>>},
+        {"ORA_SUB_X", 2, pure, exactResult<arithmetic<'-'>>},
+        {"ORA_MUL_X", 2, pure, exactResult<arithmetic<'*'>>},
+        {"ORA_DIV_X", 2, pure, exactResult<arithmetic<'/'>>},
+        {"ORA_ABS_X", 1, pure, exactResult<numberFunction1<absOf>>},
+        {"ORA_CEIL_X", 1, pure, exactResult<numberFunction1<ceilOf>>},
+        {"ORA_FLOOR_X", 1, pure, exactResult<numberFunction1<floorOf>>},
+        {"ORA_SQRT_X", 1, pure, exactResult<numberFunction1<sqrtOf>>},
+        {"ORA_MOD_X", 2, pure, exactResult<numberFunction2<modOf>>},
+        {"ORA_POWER_X", 2, pure, exactResult<numberFunction2<powerOf>>},
+        {"ORA_ROUND_NUM_X", 1, pure, exactResult<roundNumber<true>>},
+        {"ORA_ROUND_NUM_X", 2, pure, exactResult<roundNumber<true>>},
+        {"ORA_TRUNC_NUM_X", 1, pure, exactResult<roundNumber<false>>},
+        {"ORA_TRUNC_NUM_X", 2, pure, exactResult<roundNumber<false>>},
+        {"ORA_DAYS_BETWEEN_X", 2, pure, exactResult<daysBetween>},
+        {"ORA_MONTHS_BETWEEN_X", 2, pure, exactResult<monthsBetween>},
+        {"ORA_TO_NUMBER_X", 1, session_, exactResult<toNumber>},
+        {"ORA_TO_NUMBER_X", 2, session_, exactResult<toNumber>},
+        {"ORA_TEXT_NUM_X", 1, session_, exactResult<toNumber>},
+    };
+    for (const auto& list : {std::span<const Def>(defs), std::span<const Def>(exactDefs)})
+        for (const Def& d : list)
+            if (sqlite3_create_function_v2(db, d.name, d.args, d.flags, ctx, d.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+                setUpFailed(db);
     if (sqlite3_create_window_function(db, "ORA_SUM", 1, pure, ctx, sumStep<true>, sumResult<false>, sumResult<false>,
                                        sumStep<false>, nullptr)
             != SQLITE_OK

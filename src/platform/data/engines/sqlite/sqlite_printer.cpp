@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 #include <set>
 
 namespace kavro::data::sqlite {
@@ -440,6 +441,57 @@ private:
     }
     QString withoutTrailingBlanks(const Expr& e) { return QStringLiteral("rtrim(%1, ' ')").arg(expr(e)); }
 
+    // The arguments of one of the module's own functions, which read a
+    // NUMBER exactly from the decimal text the _X forms of the NUMBER
+    // functions hand on when a REAL would keep only 15 digits of it.
+    QString exactArgs(const Expr& e)
+    {
+        QStringList parts;
+        for (const ExprPtr& a : e.args)
+            parts << exactArg(*a);
+        return parts.join(QStringLiteral(", "));
+    }
+    QString exactArg(const Expr& a)
+    {
+        m_exactArg = true;
+        return expr(a);
+    }
+    // A NUMBER function's name: its _X form where the value goes straight
+    // into another of the module's functions (never where SQLite itself
+    // compares, sorts, groups or returns it).
+    QString numberFunction(const char* name, bool exact) const
+    {
+        return exact ? QLatin1String(name) + QStringLiteral("_X") : QString(QLatin1String(name));
+    }
+
+    // A NUMBER the module's functions compute, which can need more digits
+    // than a REAL keeps (1/3*3 is not 1): compared exactly, by ORA_NUM_CMP.
+    static bool computedNumber(const Expr& a)
+    {
+        if (a.kind == ExprKind::Binary)
+            return a.op == Op::Add || a.op == Op::Subtract || a.op == Op::Multiply || a.op == Op::Divide
+                || a.op == Op::DaysBetween;
+        if (a.kind == ExprKind::Convert)
+            return a.conversion == Conversion::TextToNumber;
+        if (a.kind != ExprKind::Call)
+            return false;
+        switch (a.function) {
+        case FunctionId::Abs:
+        case FunctionId::Mod:
+        case FunctionId::Power:
+        case FunctionId::Sqrt:
+        case FunctionId::MonthsBetween:
+        case FunctionId::ToNumber:
+        case FunctionId::RoundNumber:
+        case FunctionId::TruncNumber:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool m_exactArg = false;
+
     QString call(const Expr& e);
     QString window(const Window& w);
     QString comparisonOperator(Op op);
@@ -477,6 +529,7 @@ QString Printer::window(const Window& w)
 
 QString Printer::expr(const Expr& e)
 {
+    const bool exact = std::exchange(m_exactArg, false);
     switch (e.kind) {
     case ExprKind::Literal:
         if (e.isNullLiteral())
@@ -510,14 +563,18 @@ QString Printer::expr(const Expr& e)
         switch (e.op) {
         case Op::And: return QStringLiteral("(%1 AND %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::Or: return QStringLiteral("(%1 OR %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::Add: return QStringLiteral("ORA_ADD(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::Subtract: return QStringLiteral("ORA_SUB(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::Multiply: return QStringLiteral("ORA_MUL(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::Divide: return QStringLiteral("ORA_DIV(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::Add:
+            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_ADD", exact), exactArgs(e));
+        case Op::Subtract:
+            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_SUB", exact), exactArgs(e));
+        case Op::Multiply:
+            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_MUL", exact), exactArgs(e));
+        case Op::Divide:
+            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_DIV", exact), exactArgs(e));
         case Op::AddDays: return QStringLiteral("ORA_ADD_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::SubtractDays: return QStringLiteral("ORA_SUB_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::DaysBetween:
-            return QStringLiteral("ORA_DAYS_BETWEEN(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+            return QStringLiteral("%1(%2, %3)").arg(numberFunction("ORA_DAYS_BETWEEN", exact), expr(*e.args[0]), expr(*e.args[1]));
         case Op::Concat: {
             // Oracle's ||: NULL as the empty text, and an empty result is NULL.
             std::vector<const Expr*> parts;
@@ -539,6 +596,8 @@ QString Printer::expr(const Expr& e)
             return QStringLiteral("NULLIF(%1, '')").arg(texts.join(QStringLiteral(" || ")));
         }
         default:
+            if (e.comparison == Comparison::Number && (computedNumber(*e.args[0]) || computedNumber(*e.args[1])))
+                return QStringLiteral("(ORA_NUM_CMP(%1) %2 0)").arg(exactArgs(e), comparisonOperator(e.op));
             if (e.comparison == Comparison::PaddedText)
                 return QStringLiteral("(%1 %2 0)").arg(comparePadded(*e.args[0], *e.args[1]), comparisonOperator(e.op));
             return QStringLiteral("(%1 %2 %3)").arg(expr(*e.args[0]), comparisonOperator(e.op), expr(*e.args[1]));
@@ -594,19 +653,21 @@ QString Printer::expr(const Expr& e)
         return s + QStringLiteral(" END");
     }
     case ExprKind::Call:
+        m_exactArg = exact;
         return call(e);
     case ExprKind::Convert:
         switch (e.conversion) {
-        case Conversion::NumberToText: return QStringLiteral("ORA_NUM_TEXT(%1)").arg(expr(*e.args[0]));
+        case Conversion::NumberToText: return QStringLiteral("ORA_NUM_TEXT(%1)").arg(exactArg(*e.args[0]));
         case Conversion::DateToText: return QStringLiteral("ORA_DATE_TEXT(%1)").arg(expr(*e.args[0]));
-        case Conversion::TextToNumber: return QStringLiteral("ORA_TEXT_NUM(%1)").arg(expr(*e.args[0]));
+        case Conversion::TextToNumber:
+            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_TEXT_NUM", exact), expr(*e.args[0]));
         case Conversion::TextToDate: return QStringLiteral("ORA_TEXT_DATE(%1)").arg(expr(*e.args[0]));
         case Conversion::StoreChar:
             return QStringLiteral("ORA_STORE_CHAR(%1, %2)").arg(expr(*e.args[0])).arg(e.type.length);
         case Conversion::StoreVarchar2:
             return QStringLiteral("ORA_STORE_VARCHAR2(%1, %2)").arg(expr(*e.args[0])).arg(e.type.length);
         case Conversion::StoreNumber:
-            return QStringLiteral("ORA_STORE_NUMBER(%1, %2, %3)").arg(expr(*e.args[0])).arg(e.type.precision).arg(e.type.scale);
+            return QStringLiteral("ORA_STORE_NUMBER(%1, %2, %3)").arg(exactArg(*e.args[0])).arg(e.type.precision).arg(e.type.scale);
         case Conversion::None: break;
         }
         return expr(*e.args[0]);
@@ -619,7 +680,9 @@ QString Printer::expr(const Expr& e)
 
 QString Printer::call(const Expr& e)
 {
-    auto named = [&](const char* name) { return QStringLiteral("%1(%2)").arg(QLatin1String(name), args(e)); };
+    const bool exact = std::exchange(m_exactArg, false);
+    auto named = [&](const char* name) { return QStringLiteral("%1(%2)").arg(QLatin1String(name), exactArgs(e)); };
+    auto number = [&](const char* name) { return QStringLiteral("%1(%2)").arg(numberFunction(name, exact), exactArgs(e)); };
     QString out;
     switch (e.function) {
     case FunctionId::Upper: return named("ORA_UPPER");
@@ -644,19 +707,19 @@ QString Printer::call(const Expr& e)
     case FunctionId::Concat: return named("ORA_CONCAT");
     case FunctionId::Chr: return named("ORA_CHR");
     case FunctionId::Ascii: return named("ORA_ASCII");
-    case FunctionId::Abs: return named("ORA_ABS");
-    case FunctionId::Ceil: return named("ORA_CEIL");
-    case FunctionId::Floor: return named("ORA_FLOOR");
-    case FunctionId::RoundNumber: return named("ORA_ROUND_NUM");
-    case FunctionId::TruncNumber: return named("ORA_TRUNC_NUM");
-    case FunctionId::Mod: return named("ORA_MOD");
-    case FunctionId::Power: return named("ORA_POWER");
-    case FunctionId::Sqrt: return named("ORA_SQRT");
+    case FunctionId::Abs: return number("ORA_ABS");
+    case FunctionId::Ceil: return number("ORA_CEIL");
+    case FunctionId::Floor: return number("ORA_FLOOR");
+    case FunctionId::RoundNumber: return number("ORA_ROUND_NUM");
+    case FunctionId::TruncNumber: return number("ORA_TRUNC_NUM");
+    case FunctionId::Mod: return number("ORA_MOD");
+    case FunctionId::Power: return number("ORA_POWER");
+    case FunctionId::Sqrt: return number("ORA_SQRT");
     case FunctionId::Sign: return named("ORA_SIGN");
     case FunctionId::Sysdate: return QStringLiteral("ORA_SYSDATE()");
     case FunctionId::AddMonths: return named("ORA_ADD_MONTHS");
     case FunctionId::LastDay: return named("ORA_LAST_DAY");
-    case FunctionId::MonthsBetween: return named("ORA_MONTHS_BETWEEN");
+    case FunctionId::MonthsBetween: return number("ORA_MONTHS_BETWEEN");
     case FunctionId::NextDay: return named("ORA_NEXT_DAY");
     case FunctionId::RoundDate: return named("ORA_ROUND_DATE");
     case FunctionId::TruncDate: return named("ORA_TRUNC_DATE");
@@ -666,12 +729,13 @@ QString Printer::call(const Expr& e)
     }
     case FunctionId::ToCharNumber: return named("ORA_TO_CHAR_NUM");
     case FunctionId::ToCharDate: return named("ORA_TO_CHAR_DATE");
-    case FunctionId::ToNumber: return named("ORA_TO_NUMBER");
+    case FunctionId::ToNumber: return number("ORA_TO_NUMBER");
     case FunctionId::ToDate: return named("ORA_TO_DATE");
     case FunctionId::Nvl:
         // NVL evaluates both arguments (a second one that cannot convert fails
         // even when the first is not NULL); COALESCE stops at the first value.
-        return named("ORA_NVL");
+        // It hands one of its arguments on as it is: to whatever reads it.
+        return QStringLiteral("ORA_NVL(%1)").arg(args(e));
     case FunctionId::Coalesce:
         return e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("COALESCE(%1)").arg(args(e));
     case FunctionId::Nvl2:
@@ -707,9 +771,10 @@ QString Printer::call(const Expr& e)
     case FunctionId::Min:
     case FunctionId::Max: {
         static const char* const names[] = {"ORA_SUM", "ORA_AVG", "min", "max"};
+        const bool own = e.function == FunctionId::Sum || e.function == FunctionId::Avg;
         out = QStringLiteral("%1(%2%3)")
                   .arg(QLatin1String(names[int(e.function) - int(FunctionId::Sum)]),
-                       e.distinct ? QStringLiteral("DISTINCT ") : QString(), args(e));
+                       e.distinct ? QStringLiteral("DISTINCT ") : QString(), own ? exactArgs(e) : args(e));
         break;
     }
     case FunctionId::RowNumber: out = QStringLiteral("row_number()"); break;
