@@ -111,7 +111,7 @@ public:
         QString out;
         if (q.kind == Query::Kind::Select) {
             const Select& s = *q.select;
-            if (s.rowLimit && limitsBeforeGrouping(s))
+            if (s.rowLimit && (limitsBeforeGrouping(s) || (!q.orderBy.empty() && onlyTables(s))))
                 return limitedBlock(s, q.orderBy);
             out = select(s);
         } else {
@@ -147,6 +147,18 @@ private:
                                   [&](const Expr& x) { grouped = grouped || (x.kind == ExprKind::Call && x.window); });
         }
         return grouped;
+    }
+
+    // ROWNUM also numbers the rows before the block's own ORDER BY sorts them:
+    // over tables the limit goes first, on the rows in the order the tables
+    // hold them. Over an ordered inline view the front end has made the
+    // view's order the block's, and a LIMIT after that sort keeps the view's
+    // first rows.
+    static bool onlyTables(const Select& s)
+    {
+        return !s.from.empty() && std::all_of(s.from.begin(), s.from.end(), [](const Join& j) {
+                   return j.item->kind == FromItem::Kind::Table;
+               });
     }
 
     // The FROM items of a block whose rows are read from an inner query
