@@ -221,9 +221,15 @@ CREATE FUNCTION kavro.ora_date_range(d timestamp) RETURNS timestamp LANGUAGE sql
               ELSE d END
 $$;
 
--- date + n days: the fraction as time of day, rounded to the second.
+-- date + n days: the fraction as time of day, rounded to the second. The range
+-- is checked in seconds before the sum: a sum past the server's own
+-- timestamps (4713 BC) would fail while the statement is planned, also where
+-- no row ever computes it.
 CREATE FUNCTION kavro.ora_add_days(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT kavro.ora_date_range(d + round(n * 86400) * interval '1 second')
+  SELECT CASE WHEN extract(epoch from d) + round(n * 86400) < extract(epoch from TIMESTAMP '4712-01-01 00:00:00 BC')
+                   OR extract(epoch from d) + round(n * 86400) > extract(epoch from TIMESTAMP '9999-12-31 23:59:59')
+              THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', d)::timestamp
+              ELSE d + round(n * 86400) * interval '1 second' END
 $$;
 
 -- date1 - date2 in days, exactly to NUMBER's precision.

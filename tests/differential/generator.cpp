@@ -211,10 +211,11 @@ QString Generator::date(int depth)
     switch (pick(12)) {
     case 0:
     case 1: {
-        // Now and then days that take a date of the fixture near or past year
-        // 9999 (ORA-01841 wherever it happens, in between too); MOD keeps most
-        // sums within Oracle's years, where the statements say more.
-        static const char* const far[] = {"2914900", "2915000", "3000000"};
+        // Now and then days that take any date of the fixture out of Oracle's
+        // years (ORA-01841 wherever it happens, in between too); MOD keeps most
+        // sums within them, where the statements say more. Not near the end
+        // of 9999: ROUND to a week there computes a boundary past it.
+        static const char* const far[] = {"3000000", "-3000000"};
         const QString days = chance(70)   ? one(kDayNumbers)
                              : chance(85) ? QStringLiteral("MOD(%1, 1000)").arg(number(d))
                              : chance(50) ? number(d)
