@@ -68,13 +68,25 @@ public:
     Cell cellOf(const QVariant& v, int col);
 
     void reserveArena(size_t bytes) { m_arena.reserve(bytes); }
+    // Empties the table. The storage of a result of ordinary size stays for
+    // the next one (a query opened once per group fills it again without
+    // allocating); a large result's is given back.
     void clear()
     {
         columns.clear();
-        std::vector<Cell>().swap(cells);
-        std::string().swap(m_arena);
+        if (cells.capacity() > kKeptCells)
+            std::vector<Cell>().swap(cells);
+        else
+            cells.clear();
+        if (m_arena.capacity() > kKeptArenaBytes)
+            std::string().swap(m_arena);
+        else
+            m_arena.clear();
         rowCount = 0;
     }
+
+    static constexpr size_t kKeptCells = 64 * 1024;          // 1 MiB of cells
+    static constexpr size_t kKeptArenaBytes = 1024 * 1024;
 
 private:
     std::string m_arena;
