@@ -43,6 +43,7 @@ private slots:
     void datesAreStoredAsJulianDaysAndReadBack();
     void navigation();
     void reopenWithNewParamsGivesNewRows();
+    void reopenFollowsTextTypesSchemaAndMapping();
     void duplicateColumnNamesAreMadeUnique();
     void statementErrors_data();
     void statementErrors();
@@ -248,6 +249,50 @@ void TestQuery::reopenWithNewParamsGivesNewRows()
     other.open();
     QCOMPARE(q.fieldByName("NOME").asString(), QString("Contrafilé"));
     QCOMPARE(other.fieldByName("NOME").asString(), QString("Picanha"));
+}
+
+// A query reopened runs what it holds now, whatever it kept from the run
+// before: lines edited in place, parameters of another type, the schema and
+// the type mapping as they stand; a failing run leaves it closed and empty.
+void TestQuery::reopenFollowsTextTypesSchemaAndMapping()
+{
+    Query q(conn.get());
+    q.setSql("select CODIGO, PESO from PRODUTO\nwhere CODIGO = :c");
+    q.setParamDouble("c", 1);
+    q.open();
+    QCOMPARE(q.fieldByName("PESO").asFloat(), 12.5);
+    q.sql()[1] = "where CODIGO = :c + 1";
+    q.open();
+    QCOMPARE(q.fieldByName("CODIGO").asInteger(), 2);
+    q.setParamString("c", "1");   // compiled again for a text: '1' + 1 is 2
+    q.open();
+    QCOMPARE(q.fieldByName("CODIGO").asInteger(), 2);
+    q.setParamString("c", "x");
+    QVERIFY(errorOf([&] { q.open(); }).contains("ORA-01722"));
+    QVERIFY(!q.active());
+    QCOMPARE(q.recordCount(), 0);
+    q.setParamNull("c");
+    q.open();
+    QVERIFY(q.isEmpty());
+    q.setParamDouble("c", 0);
+    q.open();
+    QCOMPARE(q.fieldByName("PESO").asFloat(), 12.5);
+
+    q.setSql("select * from PRODUTO where CODIGO = :c");
+    q.setParamDouble("c", 1);
+    q.open();
+    QCOMPARE(q.fieldCount(), 5);
+    QCOMPARE(q.fieldByName("QTDE").dataType(), dtInt16);
+    QCOMPARE(sqlite3_exec(conn->sqliteHandle(), "ALTER TABLE PRODUTO ADD COLUMN ORIGEM VARCHAR2(10) DEFAULT 'BR'",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    q.open();
+    QCOMPARE(q.fieldNames(), (QStringList{"CODIGO", "NOME", "PESO", "QTDE", "EMBARQUE", "ORIGEM"}));
+    QCOMPARE(q.fieldByName("ORIGEM").asString(), QString("BR"));
+    conn->setTypeMapping({});
+    q.open();
+    QCOMPARE(q.fieldByName("QTDE").dataType(), dtBCD);
+    QCOMPARE(q.fieldByName("NOME").asString(), QString("Contrafilé"));
 }
 
 void TestQuery::duplicateColumnNamesAreMadeUnique()

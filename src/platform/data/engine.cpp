@@ -2,6 +2,8 @@
 
 #include "platform/data/data_error.h"
 
+#include <atomic>
+
 namespace kavro::data {
 
 const QueryParam* findQueryParam(const QueryParams& params, QStringView name)
@@ -20,6 +22,12 @@ const QueryParam& requireQueryParam(const QueryParams& params, QStringView name,
     if (!p->assigned)
         throw DataError(QStringLiteral("Parameter '%1' has no value").arg(p->name), engine_detail::firstLine(statement));
     return *p;
+}
+
+quint64 Engine::newGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 namespace engine_detail {

@@ -29,6 +29,17 @@ const QueryParam* findQueryParam(const QueryParams& params, QStringView name);
 // The parameter a statement needs, with a value; throws the query's errors otherwise.
 const QueryParam& requireQueryParam(const QueryParams& params, QStringView name, const QString& statement);
 
+// What an engine keeps on a query between its runs, so that the same text run
+// again finds its compiled statement without a look-up by the whole text. The
+// engine checks it on every run: a slot filled for another text, engine or
+// generation of the engine's cache is filled anew, never trusted.
+struct StatementSlot {
+    QString text;                // the text it was filled for (shared, not copied)
+    quint64 generation = 0;      // the engine's cache generation then; 0: empty
+    void* statement = nullptr;   // the engine's own, valid in that generation
+    void reset() { *this = StatementSlot{}; }
+};
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -36,6 +47,16 @@ public:
     // query's parameters. With `fetch`, the rows of the last statement are read
     // into `out`. Returns the rows the statements changed.
     virtual int run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out) = 0;
+    // As run(), for a query that keeps `slot` from one run to the next.
+    virtual int runKeeping(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out,
+                           StatementSlot& slot)
+    {
+        (void)slot;
+        return run(oracleSql, params, fetch, out);
+    }
+
+    // A cache generation no engine of this process has had before.
+    static quint64 newGeneration();
 };
 
 namespace engine_detail {

@@ -74,6 +74,7 @@ void Query::setConnection(Connection* c)
 {
     close();
     m_connection = c;
+    m_slot.reset();
 }
 
 void Query::setSql(const QString& text)
@@ -215,16 +216,27 @@ void Query::open()
     standOnFirst();
 }
 
+// The text joined once while the lines stay the same: it is what the engine
+// recognises the query's statement by from one run to the next.
+const QString& Query::textToRun()
+{
+    if (!(m_sql == m_textSql)) {
+        m_text = m_sql.join(u'\n');
+        m_textSql = m_sql;
+    }
+    return m_text;
+}
+
 void Query::run(bool fetch)
 {
     Connection& c = readyConnection();
-    const QString text = sqlText();
+    const QString& text = textToRun();
     if (text.trimmed().isEmpty())
         throw DataError(QStringLiteral("Query has no SQL text"));
     refreshParams();
     m_rowsAffected = 0;
     try {
-        m_rowsAffected = c.engine().run(text, m_params, fetch, m_table);
+        m_rowsAffected = c.engine().runKeeping(text, m_params, fetch, m_table, m_slot);
     } catch (const DataError& e) {
         // A failing SET ROLE ... IDENTIFIED BY must not carry the password.
         if (e.message().contains(u"IDENTIFIED", Qt::CaseInsensitive) || text.contains(u"IDENTIFIED", Qt::CaseInsensitive))

@@ -102,10 +102,14 @@ private:
     Param& param(const QString& name);
     const Param* findParam(QStringView upperName) const;
     void run(bool fetch);
+    const QString& textToRun();
     void standOnFirst();
 
     QPointer<Connection> m_connection;
     QStringList m_sql;
+    QStringList m_textSql;                 // the lines m_text was joined from
+    QString m_text;
+    StatementSlot m_slot;                  // the engine's, kept between runs
     mutable QStringList m_paramSql;        // the text m_params was read from
     mutable QueryParams m_params;
     ResultTable m_table;

@@ -35,6 +35,8 @@ struct TypeMapRule {
     int minScale = 0;
     int maxScale = -1;       // -1: any
     FieldType target = dtUnknown;
+
+    bool operator==(const TypeMapRule&) const = default;
 };
 
 // The first rule that matches decides; a column no rule matches keeps its type.

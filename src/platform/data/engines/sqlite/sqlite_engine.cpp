@@ -16,8 +16,8 @@ using engine_detail::firstLine;
 using engine_detail::Storage;
 using engine_detail::storageFor;
 
-// Compiled and prepared statements kept per connection; beyond this the cache
-// starts over (a dialog uses a few dozen texts).
+// Compiled (and prepared) statements kept per connection; beyond this the
+// cache starts over (a dialog uses a few dozen texts).
 constexpr qsizetype kCacheLimit = 256;
 
 // Resets a borrowed statement whatever happens, so it holds no lock and no
@@ -130,14 +130,16 @@ char typeLetter(const oracle::Type& t)
     }
 }
 
-void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules,
-                 const std::vector<oracle::Type>& types, ResultTable& out, const QString& shown, int busyTimeoutMs)
+// The result's column descriptions: names, declared and mapped types, and how
+// each column's values are stored.
+void describeColumns(sqlite3_stmt* st, const std::vector<TypeMapRule>& rules, const std::vector<oracle::Type>& types,
+                     std::vector<Column>& columns, std::vector<Storage>& storage)
 {
     const int nc = sqlite3_column_count(st);
-    out.columns.resize(size_t(nc));
-    std::vector<Storage> storage(static_cast<size_t>(nc), Storage::Auto);
+    columns.assign(size_t(nc), Column{});
+    storage.assign(size_t(nc), Storage::Auto);
     for (int c = 0; c < nc; ++c) {
-        Column& col = out.columns[size_t(c)];
+        Column& col = columns[size_t(c)];
         col.name = QString::fromUtf8(sqlite3_column_name(st, c)).toUpper();
         col.declaredType = QString::fromUtf8(sqlite3_column_decltype(st, c));
         col.source = parseDeclaredType(col.declaredType);
@@ -157,7 +159,24 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
             : mapType(col.source.type, col.source.precision, col.source.scale, rules);
         storage[size_t(c)] = storageFor(col.type);
     }
-    engine_detail::uniqueNames(out.columns);
+    engine_detail::uniqueNames(columns);
+}
+
+// Reads the rows of a statement whose column descriptions are `cs`'s: made
+// on its first fetch, again only when the type mapping or the statement's
+// columns changed (SQLite prepares a statement again after a schema change).
+void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& rules, SqliteEngine::Compiled& cs,
+                 ResultTable& out, int busyTimeoutMs)
+{
+    const int nc = sqlite3_column_count(st);
+    if (!cs.described || cs.fieldRules != rules || cs.fields.size() != size_t(nc)) {
+        describeColumns(st, rules, cs.columns, cs.fields, cs.storage);
+        cs.fieldRules = rules;
+        cs.described = true;
+    }
+    out.columns = cs.fields;
+    const std::vector<Storage>& storage = cs.storage;
+    const QString& shown = cs.shown;
 
     out.cells.reserve(size_t(nc) * 256);
     out.reserveArena(16 * 1024);
@@ -215,21 +234,28 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
 
 } // namespace
 
+SqliteEngine::Compiled::~Compiled()
+{
+    for (sqlite3_stmt* st : prepared)
+        sqlite3_finalize(st);
+}
+
 SqliteEngine::SqliteEngine(sqlite3* db, const Connection& connection)
-    : m_db(db), m_connection(connection), m_catalog(db)
+    : m_db(db), m_connection(connection), m_catalog(db), m_generation(newGeneration())
 {
 }
 
 SqliteEngine::~SqliteEngine()
 {
-    finalizeStatements();
+    m_compiled.clear();   // the prepared statements go before the database
 }
 
 void SqliteEngine::forgetCompiled()
 {
-    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it)
-        m_use[it.key().left(it.key().lastIndexOf(u'\x1f'))].runs += it->runs;
+    for (const auto& [key, c] : m_compiled)
+        m_use[key.left(key.lastIndexOf(u'\x1f'))].runs += c->runs;
     m_compiled.clear();
+    m_generation = newGeneration();
 }
 
 oracle::ParameterTypes SqliteEngine::parameterTypes(const QueryParams& params)
@@ -244,60 +270,98 @@ SqliteEngine::Use SqliteEngine::use(const QString& oracleSql) const
 {
     Use u = m_use.value(oracleSql);
     const QString prefix = oracleSql + u'\x1f';
-    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it)
-        if (it.key().startsWith(prefix) && it.key().indexOf(u'\x1f', prefix.size()) < 0)
-            u.runs += it->runs;
+    for (const auto& [key, c] : m_compiled)
+        if (key.startsWith(prefix) && key.indexOf(u'\x1f', prefix.size()) < 0)
+            u.runs += c->runs;
     return u;
 }
 
 const SqliteEngine::Compiled& SqliteEngine::compiled(const QString& oracleSql, const QueryParams& params)
 {
-    return compiledEntry(oracleSql, params);
+    return compiledEntry(oracleSql, params, nullptr);
 }
 
-SqliteEngine::Compiled& SqliteEngine::compiledEntry(const QString& oracleSql, const QueryParams& params)
+namespace {
+
+// The slot's text is the query's own while its SQL is unchanged: the same
+// shared data, compared by address before any character is.
+bool sameText(const QString& held, const QString& text)
 {
-    oracle::ParameterTypes types;
-    QString key = oracleSql;
-    key += u'\x1f';
-    for (const QueryParam& p : params) {
-        const oracle::Type t = typeOfValue(p.value);
-        types.insert(p.name, t);
-        key += QLatin1Char(typeLetter(t));
+    return held.size() == text.size() && (held.constData() == text.constData() || held == text);
+}
+
+} // namespace
+
+SqliteEngine::Compiled& SqliteEngine::compiledEntry(const QString& oracleSql, const QueryParams& params,
+                                                    StatementSlot* slot)
+{
+    std::string letters;
+    letters.reserve(params.size());
+    for (const QueryParam& p : params)
+        letters += typeLetter(typeOfValue(p.value));
+    // The query's slot first; the look-up by the whole text only when the
+    // slot was filled for another text, parameter types or generation.
+    Compiled* found = nullptr;
+    if (slot && slot->generation == m_generation && sameText(slot->text, oracleSql)) {
+        auto* held = static_cast<Compiled*>(slot->statement);
+        if (held->parameterTypes == letters)
+            found = held;
+    }
+    QString key;
+    if (!found) {
+        key = oracleSql + u'\x1f' + QLatin1String(letters.data(), qsizetype(letters.size()));
+        if (auto it = m_compiled.find(key); it != m_compiled.end())
+            found = it->second.get();
     }
     // Trees point into the catalog, which DDL makes stale. A text compiled
     // before is checked the cheap way (DDL another connection commits shows
     // from the next statement that reads the file); a new one always against
     // the file's current schema.
-    auto it = m_compiled.find(key);
     bool changed = false;
-    if (const int rc = m_catalog.refresh(&changed, it == m_compiled.end()); rc != SQLITE_OK)
+    if (const int rc = m_catalog.refresh(&changed, found == nullptr); rc != SQLITE_OK)
         throwSqlite(m_db, rc, redactSecrets(firstLine(oracleSql), oracleSql), m_connection.busyTimeout());
     if (changed) {
         forgetCompiled();
-        it = m_compiled.end();
+        found = nullptr;
     }
-    if (it != m_compiled.end())
-        return *it;
+    if (!found) {
+        if (key.isEmpty())
+            key = oracleSql + u'\x1f' + QLatin1String(letters.data(), qsizetype(letters.size()));
+        found = &compileEntry(oracleSql, params, std::move(key), std::move(letters));
+    }
+    if (slot) {
+        slot->text = oracleSql;
+        slot->generation = m_generation;
+        slot->statement = found;
+    }
+    return *found;
+}
+
+SqliteEngine::Compiled& SqliteEngine::compileEntry(const QString& oracleSql, const QueryParams& params, QString key,
+                                                   std::string letters)
+{
     if (m_use.size() >= 16 * kCacheLimit)   // counts only; a long session of lookups starts them over
         m_use.clear();
     ++m_use[oracleSql].compiles;
-    Compiled c;
+    auto c = std::make_unique<Compiled>();
     try {
-        c.script = oracle::compile(oracleSql, m_catalog, types);
+        c->script = oracle::compile(oracleSql, m_catalog, parameterTypes(params));
     } catch (const oracle::Error& e) {
         throw DataError(e.message(), redactSecrets(firstLine(oracleSql), oracleSql));
     }
-    c.printed = sqlite::print(*c.script);
-    if (!c.script->statements.empty()) {
-        const oracle::Statement& last = c.script->statements.back();
+    c->printed = sqlite::print(*c->script);
+    c->parameterTypes = std::move(letters);
+    c->shown = c->printed.secret ? QStringLiteral("SET ROLE ...") : firstLine(oracleSql);
+    c->prepared.assign(size_t(c->printed.statements.size()), nullptr);
+    if (!c->script->statements.empty()) {
+        const oracle::Statement& last = c->script->statements.back();
         if (last.kind == oracle::Statement::Kind::Query)
             for (const oracle::OutputColumn& col : last.query->columns)
-                c.columns.push_back(col.type);
+                c->columns.push_back(col.type);
     }
-    if (m_compiled.size() >= kCacheLimit)
+    if (qsizetype(m_compiled.size()) >= kCacheLimit)
         forgetCompiled();
-    return *m_compiled.insert(key, std::move(c));
+    return *m_compiled.emplace(std::move(key), std::move(c)).first->second;
 }
 
 QStringList SqliteEngine::printedStatements(const QString& oracleSql, const QueryParams& params)
@@ -307,11 +371,23 @@ QStringList SqliteEngine::printedStatements(const QString& oracleSql, const Quer
 
 int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out)
 {
-    Compiled& c = compiledEntry(oracleSql, params);
+    return execute(oracleSql, params, fetch, out, nullptr);
+}
+
+int SqliteEngine::runKeeping(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out,
+                             StatementSlot& slot)
+{
+    return execute(oracleSql, params, fetch, out, &slot);
+}
+
+int SqliteEngine::execute(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out,
+                          StatementSlot* slot)
+{
+    Compiled& c = compiledEntry(oracleSql, params, slot);
     ++c.runs;
     const sqlite::PrintedScript& printed = c.printed;
     // What an error shows of the statement: its first line, never a password.
-    const QString shown = printed.secret ? QStringLiteral("SET ROLE ...") : firstLine(oracleSql);
+    const QString& shown = c.shown;
     const int busyMs = m_connection.busyTimeout();
     const qsizetype count = printed.statements.size();
     const bool atomic = !fetch && (printed.block || count > 1);
@@ -323,7 +399,7 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
     int rowsAffected = 0;
     try {
         for (qsizetype s = 0; s < count; ++s) {
-            sqlite3_stmt* st = preparedStatement(printed.statements[s], shown);
+            sqlite3_stmt* st = preparedStatement(c, s);
             StatementReset reset{st};
             const int np = sqlite3_bind_parameter_count(st);
             for (int i = 1; i <= np; ++i) {
@@ -337,7 +413,7 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
                 bindSqliteValue(st, i, p.value);
             }
             if (fetch && s == count - 1) {
-                fetchSqlite(m_db, st, m_connection.typeMapping(), c.columns, out, shown, busyMs);
+                fetchSqlite(m_db, st, m_connection.typeMapping(), c, out, busyMs);
             } else {
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -365,31 +441,22 @@ int SqliteEngine::run(const QString& oracleSql, const QueryParams& params, bool 
     return rowsAffected;
 }
 
-void SqliteEngine::finalizeStatements()
+sqlite3_stmt* SqliteEngine::preparedStatement(Compiled& c, qsizetype i)
 {
-    for (sqlite3_stmt* s : std::as_const(m_statements))
-        sqlite3_finalize(s);
-    m_statements.clear();
-}
-
-sqlite3_stmt* SqliteEngine::preparedStatement(const QString& sql, const QString& shown)
-{
-    if (sqlite3_stmt* s = m_statements.value(sql, nullptr))
+    if (sqlite3_stmt* s = c.prepared[size_t(i)])
         return s;
-    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray utf8 = c.printed.statements[i].toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()) + 1, SQLITE_PREPARE_PERSISTENT,
                                       &stmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(stmt);
-        throw DataError(why, shown);
+        throw DataError(why, c.shown);
     }
     if (!stmt)
-        throw DataError(QStringLiteral("The statement is empty"), shown);
-    if (m_statements.size() >= kCacheLimit)
-        finalizeStatements();
-    m_statements.insert(sql, stmt);
+        throw DataError(QStringLiteral("The statement is empty"), c.shown);
+    c.prepared[size_t(i)] = stmt;
     return stmt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The embedded engine: an SQLite file. A statement's Oracle text is compiled
 // once per session by the front end (with this file's catalog and the types of
-// the bound parameters), printed as SQLite SQL, prepared once and reused.
+// the bound parameters), printed as SQLite SQL, prepared once and reused, and
+// the result's column descriptions are made once per compiled statement.
 
 #include "platform/data/engine.h"
 #include "platform/data/engines/sqlite/sqlite_catalog.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,16 +31,33 @@ public:
     SqliteEngine& operator=(const SqliteEngine&) = delete;
 
     int run(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out) override;
+    int runKeeping(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out,
+                   StatementSlot& slot) override;
 
     // The SQLite statements this engine runs for an Oracle text with these
     // parameters bound (what EXPLAIN QUERY PLAN should look at).
     QStringList printedStatements(const QString& oracleSql, const QueryParams& params);
 
-    // A compiled statement: the typed tree and its SQLite form.
+    // A compiled statement: the typed tree, its SQLite form and what running
+    // it again reuses. It lives until the cache starts over (schema change,
+    // cache limit), and finalizes its prepared statements then.
     struct Compiled {
+        Compiled() = default;
+        ~Compiled();
+        Compiled(const Compiled&) = delete;
+        Compiled& operator=(const Compiled&) = delete;
+
         std::shared_ptr<const oracle::Script> script;
         sqlite::PrintedScript printed;
         std::vector<oracle::Type> columns;   // result columns of the last statement, when it is a query
+        std::string parameterTypes;          // one letter per parameter, as compiled
+        QString shown;                       // what an error shows of it: never a password
+        std::vector<sqlite3_stmt*> prepared; // per printed statement, once prepared
+        // The result's column descriptions, as made for that type mapping.
+        std::vector<Column> fields;
+        std::vector<engine_detail::Storage> storage;
+        std::vector<TypeMapRule> fieldRules;
+        bool described = false;
         int runs = 0;
     };
     const Compiled& compiled(const QString& oracleSql, const QueryParams& params);
@@ -54,17 +74,21 @@ public:
     static oracle::ParameterTypes parameterTypes(const QueryParams& params);
 
 private:
-    Compiled& compiledEntry(const QString& oracleSql, const QueryParams& params);
-    sqlite3_stmt* preparedStatement(const QString& sql, const QString& shown);
-    void finalizeStatements();
+    int execute(const QString& oracleSql, const QueryParams& params, bool fetch, ResultTable& out,
+                StatementSlot* slot);
+    Compiled& compiledEntry(const QString& oracleSql, const QueryParams& params, StatementSlot* slot);
+    Compiled& compileEntry(const QString& oracleSql, const QueryParams& params, QString key, std::string letters);
+    sqlite3_stmt* preparedStatement(Compiled& c, qsizetype i);
     void forgetCompiled();
 
     sqlite3* m_db;
     const Connection& m_connection;
     sqlite::SqliteCatalog m_catalog;
-    QHash<QString, Compiled> m_compiled;        // Oracle text + parameter types
+    // Oracle text + parameter types. Entries stay where they are while the
+    // generation lasts, so a query's slot may point at one.
+    std::unordered_map<QString, std::unique_ptr<Compiled>> m_compiled;
+    quint64 m_generation;
     QHash<QString, Use> m_use;                  // Oracle text: compiles, and runs of forgotten entries
-    QHash<QString, sqlite3_stmt*> m_statements; // SQLite text
 };
 
 } // namespace kavro::data
