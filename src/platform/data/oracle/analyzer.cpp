@@ -365,50 +365,6 @@ private:
             setOperation(q);
         }
         orderBy(q);
-        if (q.kind == Query::Kind::Select)
-            rownumOrder(q);
-    }
-
-    // ROWNUM in a select list numbers the rows in the order the block returns
-    // them: its ORDER BY (ties broken as everywhere), or the order of the one
-    // ordered inline view it reads; without either the order is the engine's.
-    static void rownumOrder(Query& q)
-    {
-        auto containsRownum = [](const Expr& e) {
-            bool found = false;
-            detail::visit(e, [&](const Expr& x) { found = found || x.kind == ExprKind::Rownum; });
-            return found;
-        };
-        for (SelectItem& item : q.select->items) {
-            if (!containsRownum(*item.expr))
-                continue;
-            std::function<void(Expr&)> give = [&](Expr& x) {
-                if (x.kind == ExprKind::Rownum && !q.orderBy.empty()) {
-                    auto w = std::make_unique<Window>();
-                    for (const OrderItem& o : q.orderBy) {
-                        const Expr* key = o.expr ? o.expr.get() : q.select->items[size_t(o.position - 1)].expr.get();
-                        if (containsRownum(*key))
-                            continue;
-                        OrderItem k;
-                        k.expr = detail::clone(*key);
-                        if (!k.expr)
-                            return;   // a key with a subquery: the engine's order
-                        k.descending = o.descending;
-                        k.nullsFirst = o.nullsFirst;
-                        w->orderBy.push_back(std::move(k));
-                    }
-                    x.window = std::move(w);
-                }
-                for (ExprPtr& a : x.args)
-                    if (a)
-                        give(*a);
-                if (x.operand)
-                    give(*x.operand);
-                if (x.otherwise)
-                    give(*x.otherwise);
-            };
-            give(*item.expr);
-        }
     }
 
     void setOperation(Query& q)

@@ -108,6 +108,15 @@ public:
 
     QString query(const Query& q)
     {
+        // ROWNUM numbers the rows as FROM and WHERE give them, before the
+        // block's ORDER BY sorts them; SQLite would number a window with no
+        // order of its own in the sorted order, so it gets the tables' order.
+        const bool ordered = q.kind == Query::Kind::Select && !q.orderBy.empty() && onlyTables(*q.select);
+        m_blocks.push_back(ordered ? q.select.get() : nullptr);
+        const struct Pop {
+            std::vector<const Select*>& v;
+            ~Pop() { v.pop_back(); }
+        } pop{m_blocks};
         QString out;
         if (q.kind == Query::Kind::Select) {
             const Select& s = *q.select;
@@ -509,6 +518,7 @@ private:
     QString comparisonOperator(Op op);
 
     std::vector<Lifted*> m_lifted;   // innermost last
+    std::vector<const Select*> m_blocks;   // the blocks being printed whose ROWNUM takes the tables' order (or null), innermost last
     int m_lifts = 0;
 };
 
@@ -566,7 +576,19 @@ QString Printer::expr(const Expr& e)
                 return lifted;
         return quoted(e.source->name) + QStringLiteral(".rowid");
     case ExprKind::Rownum:
-        return QStringLiteral("row_number()") + (e.window ? window(*e.window) : QStringLiteral(" OVER ()"));
+        if (e.window)
+            return QStringLiteral("row_number()") + window(*e.window);
+        if (!m_blocks.empty() && m_blocks.back()) {
+            QStringList order;
+            for (const Join& j : m_blocks.back()->from) {
+                Expr rowid{};
+                rowid.kind = ExprKind::Rowid;
+                rowid.source = j.item.get();
+                order << expr(rowid);
+            }
+            return QStringLiteral("row_number() OVER (ORDER BY %1)").arg(order.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("row_number() OVER ()");
     case ExprKind::Unary:
         if (e.op == Op::Not)
             return QStringLiteral("(NOT %1)").arg(expr(*e.args[0]));
