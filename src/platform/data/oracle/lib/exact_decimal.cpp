@@ -1,6 +1,7 @@
 // Exact decimal arithmetic on doubles read as the decimals they stand for.
 
 #include "platform/data/oracle/lib/exact_decimal.h"
+#include "platform/data/oracle/lib/short_decimal.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,22 +31,13 @@ bool toDecimal(double v, Int128& mantissa, int& scale)
 {
     if (!std::isfinite(v))
         return false;
-    const double a = std::fabs(v);
-    if (a < 9e15) {
-        for (int s = 0; s <= 9; ++s) {
-            const double scaled = a * kPow10[s];
-            if (scaled >= 9e15)
-                break;
-            const double r = std::nearbyint(scaled);
-            if (r / kPow10[s] == a) {
-                mantissa = static_cast<Int128>(static_cast<std::int64_t>(r));
-                if (v < 0)
-                    mantissa = -mantissa;
-                scale = s;
-                return true;
-            }
-        }
+    // The short way, with whole numbers up to 9e15 kept whole.
+    if (const auto d = shortDecimal(v, 9e15)) {
+        mantissa = static_cast<Int128>(d->mantissa);
+        scale = d->scale;
+        return true;
     }
+    const double a = std::fabs(v);
     if (a == 0) {
         mantissa = 0;
         scale = 0;

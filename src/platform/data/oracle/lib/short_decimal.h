@@ -14,17 +14,17 @@ struct ShortDecimal {
     int scale = 0;
 };
 
-// None for NaN, an infinity, 1e15 and beyond, or a double that needs more
-// than nine decimals or 15 digits.
-inline std::optional<ShortDecimal> shortDecimal(double v)
+// None for NaN, an infinity, `limit` and beyond, or a double that needs more
+// than nine decimals or a scaled value of `limit` or more (1e15: 15 digits).
+inline std::optional<ShortDecimal> shortDecimal(double v, double limit = 1e15)
 {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double a = std::fabs(v);
-    if (!(a < 1e15))
+    if (!(a < limit))
         return std::nullopt;
     for (int s = 0; s <= 9; ++s) {
         const double scaled = a * kPow10[s];
-        if (scaled >= 1e15)
+        if (scaled >= limit)
             break;
         const double r = std::nearbyint(scaled);
         if (r / kPow10[s] == a) {
