@@ -308,8 +308,9 @@ SqliteEngine::Compiled& SqliteEngine::compiledEntry(const QString& oracleSql, co
             found = held;
     }
     QString key;
+    auto makeKey = [&] { key = oracleSql + u'\x1f' + QLatin1String(letters.data(), qsizetype(letters.size())); };
     if (!found) {
-        key = oracleSql + u'\x1f' + QLatin1String(letters.data(), qsizetype(letters.size()));
+        makeKey();
         if (auto it = m_compiled.find(key); it != m_compiled.end())
             found = it->second.get();
     }
@@ -326,7 +327,7 @@ SqliteEngine::Compiled& SqliteEngine::compiledEntry(const QString& oracleSql, co
     }
     if (!found) {
         if (key.isEmpty())
-            key = oracleSql + u'\x1f' + QLatin1String(letters.data(), qsizetype(letters.size()));
+            makeKey();
         found = &compileEntry(oracleSql, params, std::move(key), std::move(letters));
     }
     if (slot) {

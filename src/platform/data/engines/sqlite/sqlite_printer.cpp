@@ -111,8 +111,8 @@ public:
         // ROWNUM numbers the rows as FROM and WHERE give them, before the
         // block's ORDER BY sorts them; SQLite would number a window with no
         // order of its own in the sorted order, so it gets the tables' order.
-        const bool ordered = q.kind == Query::Kind::Select && !q.orderBy.empty() && onlyTables(*q.select);
-        m_blocks.push_back(ordered ? q.select.get() : nullptr);
+        const bool sortsTables = q.kind == Query::Kind::Select && !q.orderBy.empty() && onlyTables(*q.select);
+        m_blocks.push_back(sortsTables ? q.select.get() : nullptr);
         const struct Pop {
             std::vector<const Select*>& v;
             ~Pop() { v.pop_back(); }
@@ -120,7 +120,7 @@ public:
         QString out;
         if (q.kind == Query::Kind::Select) {
             const Select& s = *q.select;
-            if (s.rowLimit && (limitsBeforeGrouping(s) || (!q.orderBy.empty() && onlyTables(s))))
+            if (s.rowLimit && (limitsBeforeGrouping(s) || sortsTables))
                 return limitedBlock(s, q.orderBy);
             out = select(s);
         } else {
@@ -196,12 +196,8 @@ private:
         // The rows in the order the tables hold them, as the server reads
         // them: SQLite could otherwise scan an index backwards to suit the
         // order the block wants afterwards and so limit other rows.
-        QStringList stored;
-        for (const Join& j : s.from)
-            if (j.item->kind == FromItem::Kind::Table)
-                stored << quoted(j.item->name) + QStringLiteral(".rowid");
-        if (stored.size() == int(s.from.size()))
-            rows += QStringLiteral(" ORDER BY ") + stored.join(QStringLiteral(", "));
+        if (onlyTables(s))
+            rows += QStringLiteral(" ORDER BY ") + storedOrder(s);
         rows += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*s.rowLimit));
         m_lifted.push_back(&lifted);
         const QString head = selectList(s);
@@ -213,6 +209,20 @@ private:
             lifted.columns << QStringLiteral("1 AS \"k0\"");
         return head + QStringLiteral(" FROM (SELECT ") + lifted.columns.join(QStringLiteral(", ")) + rows
                + QStringLiteral(") AS ") + quoted(lifted.alias) + tail;
+    }
+
+    // The rowids of the block's tables, in FROM order: the order the tables
+    // hold their rows in (read through an inner query when one gives them).
+    QString storedOrder(const Select& s)
+    {
+        QStringList order;
+        for (const Join& j : s.from) {
+            Expr rowid{};
+            rowid.kind = ExprKind::Rowid;
+            rowid.source = j.item.get();
+            order << expr(rowid);
+        }
+        return order.join(QStringLiteral(", "));
     }
 
     // A column of a FROM item whose rows an inner query now gives, or an
@@ -484,6 +494,10 @@ private:
     {
         return exact ? QLatin1String(name) + QStringLiteral("_X") : QString(QLatin1String(name));
     }
+    QString numberCall(const char* name, bool exact, const Expr& e)
+    {
+        return QStringLiteral("%1(%2)").arg(numberFunction(name, exact), exactArgs(e));
+    }
 
     // A NUMBER the module's functions compute, which can need more digits
     // than a REAL keeps (1/3*3 is not 1): compared exactly, by ORA_NUM_CMP.
@@ -576,18 +590,8 @@ QString Printer::expr(const Expr& e)
                 return lifted;
         return quoted(e.source->name) + QStringLiteral(".rowid");
     case ExprKind::Rownum:
-        if (e.window)
-            return QStringLiteral("row_number()") + window(*e.window);
-        if (!m_blocks.empty() && m_blocks.back()) {
-            QStringList order;
-            for (const Join& j : m_blocks.back()->from) {
-                Expr rowid{};
-                rowid.kind = ExprKind::Rowid;
-                rowid.source = j.item.get();
-                order << expr(rowid);
-            }
-            return QStringLiteral("row_number() OVER (ORDER BY %1)").arg(order.join(QStringLiteral(", ")));
-        }
+        if (!m_blocks.empty() && m_blocks.back())
+            return QStringLiteral("row_number() OVER (ORDER BY %1)").arg(storedOrder(*m_blocks.back()));
         return QStringLiteral("row_number() OVER ()");
     case ExprKind::Unary:
         if (e.op == Op::Not)
@@ -597,14 +601,10 @@ QString Printer::expr(const Expr& e)
         switch (e.op) {
         case Op::And: return QStringLiteral("(%1 AND %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::Or: return QStringLiteral("(%1 OR %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::Add:
-            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_ADD", exact), exactArgs(e));
-        case Op::Subtract:
-            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_SUB", exact), exactArgs(e));
-        case Op::Multiply:
-            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_MUL", exact), exactArgs(e));
-        case Op::Divide:
-            return QStringLiteral("%1(%2)").arg(numberFunction("ORA_DIV", exact), exactArgs(e));
+        case Op::Add: return numberCall("ORA_ADD", exact, e);
+        case Op::Subtract: return numberCall("ORA_SUB", exact, e);
+        case Op::Multiply: return numberCall("ORA_MUL", exact, e);
+        case Op::Divide: return numberCall("ORA_DIV", exact, e);
         case Op::AddDays: return QStringLiteral("ORA_ADD_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::SubtractDays: return QStringLiteral("ORA_SUB_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
         case Op::DaysBetween:
@@ -716,7 +716,7 @@ QString Printer::call(const Expr& e)
 {
     const bool exact = std::exchange(m_exactArg, false);
     auto named = [&](const char* name) { return QStringLiteral("%1(%2)").arg(QLatin1String(name), exactArgs(e)); };
-    auto number = [&](const char* name) { return QStringLiteral("%1(%2)").arg(numberFunction(name, exact), exactArgs(e)); };
+    auto number = [&](const char* name) { return numberCall(name, exact, e); };
     QString out;
     switch (e.function) {
     case FunctionId::Upper: return named("ORA_UPPER");
