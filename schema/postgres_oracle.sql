@@ -11,9 +11,11 @@
 -- function that may raise is STABLE (an IMMUTABLE one is folded while the
 -- statement is planned, before the condition that guards it is known).
 
--- An error with Oracle's number and text. `culprit` is the value that fails:
--- while the planner estimates a condition it computes what has constant
--- arguments, so the call must depend on the row as the failure does.
+-- An error with Oracle's number and text. `culprit` is the value that fails,
+-- made of every input its guard reads: while the planner estimates a
+-- condition it computes what has constant arguments, also in a CASE branch
+-- whose guard reads a parameter or a subquery's value, so the call must
+-- depend on whatever the failure does.
 CREATE FUNCTION kavro.ora_raise(message text, culprit anyelement) RETURNS text LANGUAGE plpgsql STABLE AS $$
 BEGIN
   RAISE EXCEPTION USING MESSAGE = message, ERRCODE = 'P0001';
@@ -48,7 +50,7 @@ $$;
 
 -- a / b to NUMBER's precision; ORA-01476 for b = 0.
 CREATE FUNCTION kavro.ora_div(a numeric, b numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN b = 0 AND a IS NOT NULL THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', b)::numeric
+  SELECT CASE WHEN b = 0 AND a IS NOT NULL THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', concat(a, b))::numeric
               ELSE kavro.ora_number(round(a, 80) / b) END
 $$;
 
@@ -70,8 +72,8 @@ $$;
 -- POWER(m, n): an integer n exactly (to NUMBER's precision); any other n only
 -- for m >= 0 (ORA-01428); 0 to a negative power is ORA-01476.
 CREATE FUNCTION kavro.ora_power(m numeric, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN m = 0 AND n < 0 THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', n)::numeric
-              WHEN m < 0 AND n <> trunc(n) THEN kavro.ora_raise('ORA-01428: argument ''' || m || ''' is out of range', m)::numeric
+  SELECT CASE WHEN m = 0 AND n < 0 THEN kavro.ora_raise('ORA-01476: divisor is equal to zero', concat(m, n))::numeric
+              WHEN m < 0 AND n <> trunc(n) THEN kavro.ora_raise('ORA-01428: argument ''' || m || ''' is out of range', concat(m, n))::numeric
               ELSE kavro.ora_number(power(round(m, 40), n)) END
 $$;
 
@@ -141,7 +143,7 @@ $$;
 -- occurrence below 1.
 CREATE FUNCTION kavro.ora_instr(s text, sub text, pos numeric, occ numeric) RETURNS int LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN s IS NULL OR sub IS NULL OR pos IS NULL OR occ IS NULL THEN NULL
-              WHEN trunc(occ) < 1 THEN kavro.ora_raise('ORA-01428: argument ''' || occ || ''' is out of range', occ)::int
+              WHEN trunc(occ) < 1 THEN kavro.ora_raise('ORA-01428: argument ''' || occ || ''' is out of range', concat(s, sub, pos, occ))::int
               WHEN trunc(pos) = 0 THEN 0
               ELSE oracle.instr(s, sub, kavro.ora_int(pos), kavro.ora_int(occ)) END
 $$;
@@ -228,7 +230,7 @@ $$;
 CREATE FUNCTION kavro.ora_add_days(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN extract(epoch from d) + round(n * 86400) < extract(epoch from TIMESTAMP '4712-01-01 00:00:00 BC')
                    OR extract(epoch from d) + round(n * 86400) > extract(epoch from TIMESTAMP '9999-12-31 23:59:59')
-              THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', d)::timestamp
+              THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', concat(d, n))::timestamp
               ELSE d + round(n * 86400) * interval '1 second' END
 $$;
 
@@ -281,15 +283,15 @@ $$;
 CREATE FUNCTION kavro.ora_make_date(y int, mo int, d int, h int, mi int, s int) RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT CASE
     WHEN y = 0 OR y < -4712 OR y > 9999 THEN
-      kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', y)::timestamp
-    WHEN mo < 1 OR mo > 12 THEN kavro.ora_raise('ORA-01843: not a valid month', mo)::timestamp
+      kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', concat(y, mo, d, h, mi, s))::timestamp
+    WHEN mo < 1 OR mo > 12 THEN kavro.ora_raise('ORA-01843: not a valid month', concat(y, mo, d, h, mi, s))::timestamp
     WHEN d < 1 OR d > 31 THEN
-      kavro.ora_raise('ORA-01847: day of month must be between 1 and last day of month', d)::timestamp
+      kavro.ora_raise('ORA-01847: day of month must be between 1 and last day of month', concat(y, mo, d, h, mi, s))::timestamp
     WHEN d > extract(day from make_date(y, mo, 1) + interval '1 month - 1 day') THEN
-      kavro.ora_raise('ORA-01839: date not valid for month specified', d)::timestamp
-    WHEN h < 0 OR h > 23 THEN kavro.ora_raise('ORA-01850: hour must be between 0 and 23', h)::timestamp
-    WHEN mi < 0 OR mi > 59 THEN kavro.ora_raise('ORA-01851: minutes must be between 0 and 59', mi)::timestamp
-    WHEN s < 0 OR s > 59 THEN kavro.ora_raise('ORA-01852: seconds must be between 0 and 59', s)::timestamp
+      kavro.ora_raise('ORA-01839: date not valid for month specified', concat(y, mo, d, h, mi, s))::timestamp
+    WHEN h < 0 OR h > 23 THEN kavro.ora_raise('ORA-01850: hour must be between 0 and 23', concat(y, mo, d, h, mi, s))::timestamp
+    WHEN mi < 0 OR mi > 59 THEN kavro.ora_raise('ORA-01851: minutes must be between 0 and 59', concat(y, mo, d, h, mi, s))::timestamp
+    WHEN s < 0 OR s > 59 THEN kavro.ora_raise('ORA-01852: seconds must be between 0 and 59', concat(y, mo, d, h, mi, s))::timestamp
     ELSE make_timestamp(y, mo, d, h, mi, s) END
 $$;
 
@@ -298,15 +300,15 @@ $$;
 -- model leaves out are the current year and month, day 1, midnight.
 CREATE FUNCTION kavro.ora_date_of_fields(m text[], f text[]) RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT CASE
-    WHEN mon IS NOT NULL AND month_of_name IS NULL THEN kavro.ora_raise('ORA-01843: not a valid month', mon)::timestamp
+    WHEN mon IS NOT NULL AND month_of_name IS NULL THEN kavro.ora_raise('ORA-01843: not a valid month', concat(m, f))::timestamp
     WHEN h12 IS NOT NULL AND (h12::int < 1 OR h12::int > 12) THEN
-      kavro.ora_raise('ORA-01849: hour must be between 1 and 12', h12)::timestamp
+      kavro.ora_raise('ORA-01849: hour must be between 1 and 12', concat(m, f))::timestamp
     WHEN sssss IS NOT NULL AND sssss::int > 86399 THEN
-      kavro.ora_raise('ORA-01853: seconds in day must be between 0 and 86399', sssss)::timestamp
+      kavro.ora_raise('ORA-01853: seconds in day must be between 0 and 86399', concat(m, f))::timestamp
     WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 365 + CASE WHEN make_date(year, 3, 1) - make_date(year, 2, 28) = 2 THEN 1 ELSE 0 END) THEN
-      kavro.ora_raise('ORA-01848: day of year must be between 1 and 365 (366 for leap year)', ddd)::timestamp
+      kavro.ora_raise('ORA-01848: day of year must be between 1 and 365 (366 for leap year)', concat(m, f))::timestamp
     WHEN j IS NOT NULL AND (j::int < 1 OR j::int > 5373484) THEN
-      kavro.ora_raise('ORA-01854: julian date must be between 1 and 5373484', j)::timestamp
+      kavro.ora_raise('ORA-01854: julian date must be between 1 and 5373484', concat(m, f))::timestamp
     WHEN j IS NOT NULL THEN to_timestamp(j, 'J')::timestamp + coalesce(sssss::int, 0) * interval '1 second'
     WHEN ddd IS NOT NULL THEN make_date(year, 1, 1) + (ddd::int - 1) + make_interval(secs => coalesce(sssss::int, hour * 3600 + minute * 60 + second))
     WHEN sssss IS NOT NULL THEN kavro.ora_make_date(year, month, day, 0, 0, 0) + sssss::int * interval '1 second'

@@ -111,7 +111,9 @@ public:
         // ROWNUM numbers the rows as FROM and WHERE give them, before the
         // block's ORDER BY sorts them; SQLite would number a window with no
         // order of its own in the sorted order, so it gets the tables' order.
-        const bool sortsTables = q.kind == Query::Kind::Select && !q.orderBy.empty() && onlyTables(*q.select);
+        const bool sortsTables = q.kind == Query::Kind::Select && !q.orderBy.empty() && rowsInOrder(*q.select);
+        if (sortsTables && (q.select->rowLimit || numbersRows(*q.select)))
+            keyViews(*q.select);
         m_blocks.push_back(sortsTables ? q.select.get() : nullptr);
         const struct Pop {
             std::vector<const Select*>& v;
@@ -159,16 +161,101 @@ private:
     }
 
     // ROWNUM also numbers the rows before the block's own ORDER BY sorts them:
-    // over tables the limit goes first, on the rows in the order the tables
-    // hold them. Over an ordered inline view the front end has made the
-    // view's order the block's, and a LIMIT after that sort keeps the view's
-    // first rows.
-    static bool onlyTables(const Select& s)
+    // the limit goes first, on the rows in the order FROM gives them. That
+    // order is known over tables (the order they hold their rows in, as the
+    // server reads them), over inline views that only filter and compute
+    // from such FROM items (their tables' order), and over one inline view
+    // with an ORDER BY of its own (that order). The views hand out the keys
+    // of their order as hidden columns.
+    static bool rowsInOrder(const Select& s)
     {
-        return !s.from.empty() && std::all_of(s.from.begin(), s.from.end(), [](const Join& j) {
-                   return j.item->kind == FromItem::Kind::Table;
-               });
+        if (soleOrderedView(s))
+            return true;
+        return !s.from.empty() && keyCount(s) > 0
+               && std::all_of(s.from.begin(), s.from.end(), [](const Join& j) { return keyed(*j.item); });
     }
+
+    static const Query* soleOrderedView(const Select& s)
+    {
+        if (s.from.size() != 1 || s.from.front().item->kind != FromItem::Kind::Query)
+            return nullptr;
+        const Query* view = s.from.front().item->query.get();
+        return view->kind == Query::Kind::Select && !view->orderBy.empty() ? view : nullptr;
+    }
+
+    // A FROM item whose rows have the order of its tables: a table, DUAL, or
+    // an inline view that neither sorts, groups, limits nor combines them.
+    static bool keyed(const FromItem& item)
+    {
+        if (item.kind != FromItem::Kind::Query)
+            return true;
+        const Query& q = *item.query;
+        if (q.kind != Query::Kind::Select || !q.orderBy.empty() || q.select->rowLimit || limitsBeforeGrouping(*q.select)
+            || q.select->from.empty())
+            return false;
+        return std::all_of(q.select->from.begin(), q.select->from.end(), [](const Join& j) { return keyed(*j.item); });
+    }
+
+    // How many keys give the order of a keyed FROM item's rows: a table's
+    // rowid, none for DUAL, those of an inline view's own FROM items.
+    static int keyCount(const FromItem& item)
+    {
+        switch (item.kind) {
+        case FromItem::Kind::Table: return 1;
+        case FromItem::Kind::Dual: return 0;
+        case FromItem::Kind::Query: return keyCount(*item.query->select);
+        }
+        return 0;
+    }
+
+    // The keys of a block's rows: its sole ordered view's order items, or
+    // those of its keyed FROM items.
+    static int keyCount(const Select& s)
+    {
+        if (const Query* view = soleOrderedView(s))
+            return int(view->orderBy.size());
+        int n = 0;
+        for (const Join& j : s.from)
+            n += keyed(*j.item) ? keyCount(*j.item) : 0;
+        return n;
+    }
+
+    static bool numbersRows(const Select& s)
+    {
+        bool rownum = false;
+        for (const SelectItem& item : s.items)
+            oracle::detail::visit(*item.expr, [&](const Expr& x) { rownum = rownum || x.kind == ExprKind::Rownum; });
+        return rownum;
+    }
+
+    // The inline views of a block whose rows are read in order hand out
+    // their keys (selectList prints them).
+    void keyViews(const Select& s)
+    {
+        if (const Query* view = soleOrderedView(s))
+            m_keyed.emplace(view->select.get(), view);
+        for (const Join& j : s.from)
+            if (j.item->kind == FromItem::Kind::Query && keyed(*j.item))
+                m_keyed.emplace(j.item->query->select.get(), j.item->query.get());
+    }
+
+    // The hidden key columns of a view that hands out its keys.
+    void viewKeys(const Select& s, const Query& view, QStringList& items)
+    {
+        int k = 0;
+        for (const OrderItem& o : view.orderBy) {
+            const Expr& key = o.expr ? *o.expr : *s.items[size_t(o.position - 1)].expr;
+            items << expr(key) + QStringLiteral(" AS ") + quoted(keyName(k++));
+        }
+        if (k > 0)
+            return;
+        keyViews(s);
+        for (const Join& j : s.from)
+            for (int n = 0; n < keyCount(*j.item); ++n)
+                items << rowKey(*j.item, n) + QStringLiteral(" AS ") + quoted(keyName(k++));
+    }
+
+    static QString keyName(int k) { return QStringLiteral("ROWNUM$KEY%1").arg(k + 1); }
 
     // The FROM items of a block whose rows are read from an inner query
     // (limitedBlock): each of their columns the block reads outside FROM and
@@ -190,13 +277,16 @@ private:
             lifted.items.insert(j.item.get());
         // FROM and WHERE are printed before the block's columns move into
         // the inner query; whatever follows reads them from it.
+        const bool inOrder = rowsInOrder(s);
+        if (inOrder)
+            keyViews(s);
         QString rows = from(s, true);
         if (s.where)
             rows += QStringLiteral(" WHERE ") + where(*s.where);
         // The rows in the order the tables hold them, as the server reads
         // them: SQLite could otherwise scan an index backwards to suit the
         // order the block wants afterwards and so limit other rows.
-        if (onlyTables(s))
+        if (inOrder && keyCount(s) > 0)
             rows += QStringLiteral(" ORDER BY ") + storedOrder(s);
         rows += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*s.rowLimit));
         m_lifted.push_back(&lifted);
@@ -211,25 +301,48 @@ private:
                + QStringLiteral(") AS ") + quoted(lifted.alias) + tail;
     }
 
-    // The rowids of the block's tables, in FROM order: the order the tables
+    // The keys of the block's FROM items, in FROM order: the rowids of its
+    // tables and the key columns of its inline views, the order the tables
     // hold their rows in (read through an inner query when one gives them).
+    // A view's key k is the rowid expression of that view with column k.
     QString storedOrder(const Select& s)
     {
         QStringList order;
-        for (const Join& j : s.from) {
+        const auto key = [&](const FromItem& item, int k) {
             Expr rowid{};
             rowid.kind = ExprKind::Rowid;
-            rowid.source = j.item.get();
-            order << expr(rowid);
+            rowid.source = &item;
+            rowid.column = k;
+            return expr(rowid);
+        };
+        if (const Query* view = soleOrderedView(s)) {
+            for (size_t k = 0; k < view->orderBy.size(); ++k) {
+                const OrderItem& o = view->orderBy[k];
+                order << key(*s.from.front().item, int(k)) + (o.descending ? QStringLiteral(" DESC") : QString())
+                             + (o.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+            }
+            return order.join(QStringLiteral(", "));
         }
+        for (const Join& j : s.from)
+            for (int k = 0, keys = keyed(*j.item) ? keyCount(*j.item) : 0; k < keys; ++k)
+                order << key(*j.item, k);
         return order.join(QStringLiteral(", "));
+    }
+
+    // A FROM item's key k as its block reads it.
+    static QString rowKey(const FromItem& item, int k)
+    {
+        if (item.kind == FromItem::Kind::Query)
+            return quoted(item.name) + u'.' + quoted(keyName(k));
+        return quoted(item.name) + QStringLiteral(".rowid");
     }
 
     // A column of a FROM item whose rows an inner query now gives, or an
     // empty text.
     QString liftedColumn(const Expr& e)
     {
-        const int column = e.kind == ExprKind::Rowid ? -1 : e.column;
+        // Keys are columns -1, -2, ... of the lifted item.
+        const int column = e.kind == ExprKind::Rowid ? -1 - std::max(e.column, 0) : e.column;
         for (auto it = m_lifted.rbegin(); it != m_lifted.rend(); ++it) {
             Lifted& l = **it;
             if (!l.items.count(e.source))
@@ -238,8 +351,8 @@ private:
             auto found = l.names.find(key);
             if (found == l.names.end()) {
                 const QString name = QStringLiteral("k%1").arg(l.columns.size() + 1);
-                const QString source = quoted(e.source->name) + u'.'
-                                       + (column < 0 ? QStringLiteral("rowid") : quoted(e.source->columns[size_t(column)].name));
+                const QString source = column < 0 ? rowKey(*e.source, -1 - column)
+                                                  : quoted(e.source->name) + u'.' + quoted(e.source->columns[size_t(column)].name);
                 l.columns << source + QStringLiteral(" AS ") + quoted(name);
                 found = l.names.emplace(key, quoted(l.alias) + u'.' + quoted(name)).first;
             }
@@ -261,7 +374,9 @@ private:
 
     QString select(const Select& s)
     {
-        QString out = selectList(s) + from(s, false);
+        // The select list first: it marks the views that hand out keys.
+        QString out = selectList(s);
+        out += from(s, false);
         if (s.where)
             out += QStringLiteral(" WHERE ") + where(*s.where);
         return out + grouping(s);
@@ -275,6 +390,8 @@ private:
         QStringList items;
         for (const SelectItem& i : s.items)
             items << expr(*i.expr) + QStringLiteral(" AS ") + quoted(i.name);
+        if (const auto view = m_keyed.find(&s); view != m_keyed.end())
+            viewKeys(s, *view->second, items);
         return out + items.join(QStringLiteral(", "));
     }
 
@@ -534,6 +651,7 @@ private:
     std::vector<Lifted*> m_lifted;   // innermost last
     std::vector<const Select*> m_blocks;   // the blocks being printed whose ROWNUM takes the tables' order (or null), innermost last
     int m_lifts = 0;
+    std::map<const Select*, const Query*> m_keyed;   // inline views that hand out the keys of their order
 };
 
 QString Printer::comparisonOperator(Op op)
@@ -588,9 +706,9 @@ QString Printer::expr(const Expr& e)
         if (!m_lifted.empty())
             if (QString lifted = liftedColumn(e); !lifted.isEmpty())
                 return lifted;
-        return quoted(e.source->name) + QStringLiteral(".rowid");
+        return rowKey(*e.source, std::max(e.column, 0));
     case ExprKind::Rownum:
-        if (!m_blocks.empty() && m_blocks.back())
+        if (!m_blocks.empty() && m_blocks.back() && keyCount(*m_blocks.back()) > 0)
             return QStringLiteral("row_number() OVER (ORDER BY %1)").arg(storedOrder(*m_blocks.back()));
         return QStringLiteral("row_number() OVER ()");
     case ExprKind::Unary:
