@@ -291,7 +291,21 @@ QString Generator::statement()
     m_caseMapped = false;
     const int depth = 1 + pick(3);
     Kind k;
-    switch (pick(20)) {
+    switch (pick(23)) {
+    case 20:
+        // ROWNUM keeps the first rows as the table holds them, before the sort.
+        return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v WHERE %2 AND ROWNUM <= %3 ORDER BY e, v.id")
+            .arg(anyExpr(depth), condition(depth - 1), smallInt(1, 5));
+    case 21:
+        // ROWNUM numbers the rows of an inline view in its table's order.
+        return QStringLiteral("SELECT ROWNUM AS r, x.id FROM (SELECT v.id, %1 AS e FROM kavro.teste_valor v WHERE %2) x "
+                              "ORDER BY x.e, x.id")
+            .arg(anyExpr(depth), condition(depth - 1));
+    case 22:
+        // ... and over an ordered inline view, in the view's order.
+        return QStringLiteral("SELECT x.id, x.e FROM (SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY e, v.id DESC) x "
+                              "WHERE ROWNUM <= %2 ORDER BY x.id DESC")
+            .arg(anyExpr(depth), smallInt(1, 5));
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY v.id").arg(anyExpr(depth));
     case 8: case 9: case 10:
