@@ -122,6 +122,7 @@ PgStatement Printer::statement(const Statement& s)
     m_aliases.clear();
     m_viewTypes.clear();
     m_columnOverrides.clear();
+    m_hidden.clear();
     m_nextAlias = 0;
     PgStatement out;
     switch (s.kind) {
@@ -682,6 +683,14 @@ Sql Printer::caseExpr(const Expr& e)
 
 Sql Printer::expr(const Expr& e)
 {
+    if (m_hiding != &e && m_hidden.contains(&e)) {
+        const Expr* outer = m_hiding;
+        m_hiding = &e;
+        const Sql inner = expr(e);
+        m_hiding = outer;
+        return {QStringLiteral("(SELECT ") + inner.text + u')', inner.type};
+    }
+    hideConstantNulls(e);
     switch (e.kind) {
     case ExprKind::Literal:
         return literal(e);
@@ -726,6 +735,14 @@ Sql Printer::expr(const Expr& e)
         QStringList values;
         for (size_t i = 1; i < e.args.size(); ++i)
             values << comparisonOperand(e.comparison, *e.args[i]);
+        // One value as = or <>, as the server reads it anyway: IN ((SELECT ...))
+        // would be IN over a subquery, which skips the left operand when the
+        // subquery gives NULL (and with it an error Oracle raises there).
+        if (values.size() == 1)
+            return {QStringLiteral("(%1 %2 %3)")
+                        .arg(comparisonOperand(e.comparison, *e.args[0]),
+                             e.negated ? QStringLiteral("<>") : QStringLiteral("="), values.first()),
+                    PgType::Bool};
         return {QStringLiteral("(%1 %2IN (%3))")
                     .arg(comparisonOperand(e.comparison, *e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
                          join(values, ", ")),

@@ -7,6 +7,7 @@
 #include "platform/data/oracle/tree.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,10 @@ private:
 
     QString alias(const oracle::FromItem& item);
 
+    // Operands of `e` printed as a subquery, so that the planner does not
+    // drop an error with them (pg_constant_nulls.cpp).
+    void hideConstantNulls(const oracle::Expr& e);
+
     const oracle::ParameterTypes& m_parameterTypes;
     const PgCatalog& m_catalog;
     const PgNls& m_nls;
@@ -92,6 +97,8 @@ private:
     // Columns read from an inner query (a grouping block limited by ROWNUM).
     QHash<std::pair<const oracle::FromItem*, int>, QString> m_columnOverrides;
     int m_nextAlias = 0;
+    QSet<const oracle::Expr*> m_hidden;
+    const oracle::Expr* m_hiding = nullptr;   // the hidden operand being printed inside its subquery
 };
 
 } // namespace kavro::data::pg::detail
