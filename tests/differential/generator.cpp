@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include <QRegularExpression>
+
 namespace difftest {
 
 namespace {
@@ -62,10 +64,51 @@ QString Generator::anyExpr(int depth, Kind* kind)
     return expr(k, depth);
 }
 
+// A literal of the statement, or now and then a parameter bound to its value:
+// a statement with parameters is planned without their values on the server.
+QString Generator::literal(const QString& text, const QString& binding)
+{
+    if (binding.isEmpty() || !chance(20))
+        return text;
+    const QString name = QStringLiteral("P%1").arg(m_params.size() + 1);
+    m_params << name + u'=' + binding;
+    return u':' + name;
+}
+
+QString Generator::numberLiteral()
+{
+    const QString n = one(kNumbers);
+    return literal(n, n == u"NULL" ? QStringLiteral("null:") : QStringLiteral("number:") + n);
+}
+
+QString Generator::textLiteral()
+{
+    const QString t = one(kTexts);
+    if (t == u"NULL")
+        return literal(t, QStringLiteral("null:"));
+    return literal(t, QStringLiteral("text:") + t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+}
+
+QString Generator::dateLiteral()
+{
+    const QString d = one(kDates);
+    static const QRegularExpression day(QStringLiteral("^DATE '(.*)'$"));
+    static const QRegularExpression moment(QStringLiteral("^TO_DATE\\('(\\d\\d)/(\\d\\d)/(\\d{4}) ([0-9:]+)'"));
+    if (const auto m = day.match(d); m.hasMatch())
+        return literal(d, QStringLiteral("date:") + m.captured(1));
+    if (const auto m = moment.match(d); m.hasMatch()) {
+        QString time = m.captured(4);
+        if (time.size() == 5)
+            time += QStringLiteral(":00");
+        return literal(d, QStringLiteral("datetime:%1-%2-%3 %4").arg(m.captured(3), m.captured(2), m.captured(1), time));
+    }
+    return d;
+}
+
 QString Generator::number(int depth)
 {
     if (depth <= 0 || chance(25))
-        return m_columns && chance(60) ? one(kNumberColumns) : one(kNumbers);
+        return m_columns && chance(60) ? one(kNumberColumns) : numberLiteral();
     const int d = depth - 1;
     switch (pick(22)) {
     case 0:
@@ -124,7 +167,7 @@ QString Generator::text(int depth)
     if (depth <= 0 || chance(25)) {
         if (m_columns && chance(55))
             return one(kTextColumns);
-        return one(kTexts);
+        return textLiteral();
     }
     const int d = depth - 1;
     switch (pick(20)) {
@@ -206,7 +249,7 @@ QString Generator::text(int depth)
 QString Generator::date(int depth)
 {
     if (depth <= 0 || chance(25))
-        return m_columns && chance(60) ? QStringLiteral("v.d") : one(kDates);
+        return m_columns && chance(60) ? QStringLiteral("v.d") : dateLiteral();
     const int d = depth - 1;
     switch (pick(12)) {
     case 0:
@@ -287,6 +330,7 @@ QString Generator::condition(int depth)
 
 QString Generator::statement()
 {
+    m_params.clear();
     m_columns = true;
     m_caseMapped = false;
     const int depth = 1 + pick(3);

@@ -6,10 +6,12 @@
 // noon and on a day whose midnight America/Sao_Paulo skips), with the
 // functions, operators and conditions the front end knows, in a handful of
 // statement shapes (select list, WHERE, GROUP BY, aggregates, DUAL, UNION,
-// (+) join, ORDER BY an expression). The same seed gives the same statements.
+// (+) join, ORDER BY an expression, ROWNUM); now and then a literal is a
+// parameter bound to its value. The same seed gives the same statements.
 
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 namespace difftest {
 
@@ -18,6 +20,8 @@ public:
     explicit Generator(quint64 seed) : m_rng(seed) {}
 
     QString statement();
+    // The parameters of the last statement, as NAME=KIND:VALUE.
+    const QStringList& parameters() const { return m_params; }
 
 private:
     enum class Kind { Number, Text, Date };
@@ -28,6 +32,10 @@ private:
     QString date(int depth);
     QString condition(int depth);
     QString anyExpr(int depth, Kind* kind = nullptr);
+    QString literal(const QString& text, const QString& binding);
+    QString numberLiteral();
+    QString textLiteral();
+    QString dateLiteral();
 
     int pick(int n) { return int(m_rng.bounded(quint32(n))); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -41,6 +49,7 @@ private:
     QRandomGenerator m_rng;
     bool m_columns = true;   // false while building a statement on DUAL
     bool m_caseMapped = false;   // inside UPPER, LOWER or INITCAP
+    QStringList m_params;
 };
 
 } // namespace difftest

@@ -23,10 +23,13 @@ struct Outcome {
     QString error;
 };
 
-Outcome run(kavro::data::Connection& c, const QString& sql)
+Outcome run(kavro::data::Connection& c, const QString& sql, const QStringList& params)
 {
     try {
-        return {kavro::cli::queryJson(c, sql, {}), {}};
+        std::vector<kavro::cli::QueryParamValue> values;
+        for (const QString& p : params)
+            values.push_back(kavro::cli::parseQueryParam(p));
+        return {kavro::cli::queryJson(c, sql, values), {}};
     } catch (const std::exception& e) {
         const QString why = QString::fromUtf8(e.what()).simplified();
         return {{}, why.isEmpty() ? QStringLiteral("(an error without a message)") : why};
@@ -73,10 +76,12 @@ private slots:
         QStringList shown;
         const qint64 showLimit = setting("KAVRO_DIFF_SHOW", 25);
         while (count >= 0 ? statements < count : clock.elapsed() < budgetMs) {
-            const QString sql = generator.statement();
+            QString sql = generator.statement();
             ++statements;
-            const Outcome file = run(*m_engines.file, sql);
-            const Outcome server = run(*m_engines.server, sql);
+            const Outcome file = run(*m_engines.file, sql, generator.parameters());
+            const Outcome server = run(*m_engines.server, sql, generator.parameters());
+            if (!generator.parameters().isEmpty())
+                sql = u'{' + generator.parameters().join(QStringLiteral(", ")) + QStringLiteral("} ") + sql;
             if (!file.error.isEmpty() && !server.error.isEmpty()) {
                 ++bothRaised;
             } else if (file.error.isEmpty() && server.error.isEmpty() && file.json == server.json) {

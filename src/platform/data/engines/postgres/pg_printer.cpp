@@ -296,7 +296,7 @@ QString Printer::select(const Select& s, const std::vector<OrderItem>& orderBy, 
         // bare integer here as a select-list position and refuses other bare
         // constants, so a cast makes it an expression.
         const Sql item = expr(*g);
-        if (!isSignedLiteral(*g)) {
+        if (!isSignedLiteral(*g) && item.type != PgType::Unknown) {
             groupBy << item.text;
             continue;
         }
@@ -522,6 +522,14 @@ Sql Printer::parameter(const Expr& e)
     // A parameter is bound in the type of its value (a whole number as bigint,
     // so that comparisons with the schema's bigint columns use their indexes).
     const Type bound = m_parameterTypes.value(e.name);
+    if (bound.isNull()) {
+        // Bound to NULL: a NULL of the type its place gives it, as a written
+        // NULL there is (the parameter is declared text and left unread).
+        Expr null;
+        null.kind = ExprKind::Literal;
+        null.type = e.type;
+        return literal(null);
+    }
     switch (e.type.kind) {
     case TypeKind::Number:
         return bound.isNumber() ? Sql{n, PgType::Number} : Sql{n + QStringLiteral("::numeric"), PgType::Numeric};

@@ -41,6 +41,9 @@ struct Bound {
 Bound bindValue(const QVariant& v)
 {
     Bound b;
+    // NULL is declared text: the statement may leave it unread (the printer
+    // writes a NULL of the type its place gives it).
+    b.type = kText;
     if (!v.isValid() || v.isNull())
         return b;
     b.null = false;
