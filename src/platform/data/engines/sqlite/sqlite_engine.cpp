@@ -4,6 +4,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/oracle/front_end.h"
 #include "platform/data/oracle/lib/date.h"
+#include "platform/data/oracle/lib/number.h"
 
 #include <cmath>
 #include <sqlite3.h>
@@ -162,6 +163,19 @@ void describeColumns(sqlite3_stmt* st, const std::vector<TypeMapRule>& rules, co
     engine_detail::uniqueNames(columns);
 }
 
+bool isNumberColumn(const Column& c)
+{
+    switch (c.source.type) {
+    case dtInt64:
+    case dtDouble:
+    case dtBCD:
+    case dtFmtBCD:
+        return true;
+    default:
+        return isSmallIntegerType(c.source.type) && c.source.type != dtBoolean;
+    }
+}
+
 // Reads the rows of a statement whose column descriptions are `cs`'s: made
 // on its first fetch, again only when the type mapping or the statement's
 // columns changed (SQLite prepares a statement again after a schema change).
@@ -193,7 +207,20 @@ void fetchSqlite(sqlite3* db, sqlite3_stmt* st, const std::vector<TypeMapRule>& 
                 continue;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                out.cells.push_back(out.textCell(text, size_t(sqlite3_value_bytes(v))));
+                const size_t bytes = size_t(sqlite3_value_bytes(v));
+                // A NUMBER as its exact decimal text (a value with more digits
+                // than a REAL): the number, rounded once to the nearest double.
+                if (isNumberColumn(out.columns[size_t(c)]))
+                    if (const auto n = kavro::oracle::Number::fromText(std::string_view(text, bytes))) {
+                        if (storage[size_t(c)] == Storage::Int32)
+                            out.cells.push_back(Cell::ofInt(std::llround(n->toDouble())));
+                        else if (const auto i = n->isInteger() ? n->toInt64() : std::nullopt; i && storage[size_t(c)] == Storage::Auto)
+                            out.cells.push_back(Cell::ofInt(*i));
+                        else
+                            out.cells.push_back(Cell::ofDouble(n->toDouble()));
+                        continue;
+                    }
+                out.cells.push_back(out.textCell(text, bytes));
                 continue;
             }
             case SQLITE_BLOB: {

@@ -267,6 +267,26 @@ void roundNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// GREATEST and LEAST of NUMBERs, compared exactly: NULL when any is NULL.
+template <bool Greatest>
+void extremeNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(ctx, argc, argv))
+        return;
+    guarded(ctx, [&] {
+        Number best = *numberOf(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const Number n = *numberOf(argv[i]);
+            if (Greatest ? best < n : n < best)
+                best = n;
+        }
+        resultNumber(ctx, best);
+    });
+}
+
+// ORA_NUM: a NUMBER as SQLite itself compares, sorts and groups it (an
+// INTEGER or the nearest REAL), also from its exact decimal text.
+Number sameNumber(const Number& n) { return n; }
 Number absOf(const Number& n) { return ora::abs(n); }
 Number ceilOf(const Number& n) { return ora::ceil(n); }
 Number floorOf(const Number& n) { return ora::floor(n); }
@@ -929,6 +949,9 @@ void install(sqlite3* db, Session* session)
         {"ORA_MUL", 2, pure, arithmetic<'*'>},
         {"ORA_DIV", 2, pure, arithmetic<'/'>},
         {"ORA_NUM_CMP", 2, pure, compareNumbers},
+        {"ORA_NUM", 1, pure, numberFunction1<sameNumber>},
+        {"ORA_GREATEST", -1, pure, extremeNumber<true>},
+        {"ORA_LEAST", -1, pure, extremeNumber<false>},
         {"ORA_ABS", 1, pure, numberFunction1<absOf>},
         {"ORA_CEIL", 1, pure, numberFunction1<ceilOf>},
         {"ORA_FLOOR", 1, pure, numberFunction1<floorOf>},
@@ -1008,6 +1031,8 @@ void install(sqlite3* db, Session* session)
     };
     const Def exactDefs[] = {
         {"ORA_ADD_X", 2, pure, exactResult<arithmetic<'+'>>},
+        {"ORA_GREATEST_X", -1, pure, exactResult<extremeNumber<true>>},
+        {"ORA_LEAST_X", -1, pure, exactResult<extremeNumber<false>>},
         {"ORA_SUB_X", 2, pure, exactResult<arithmetic<'-'>>},
         {"ORA_MUL_X", 2, pure, exactResult<arithmetic<'*'>>},
         {"ORA_DIV_X", 2, pure, exactResult<arithmetic<'/'>>},

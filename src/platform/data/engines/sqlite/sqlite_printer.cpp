@@ -7,6 +7,7 @@
 #include "platform/data/oracle/analyzer_detail.h"
 #include "platform/data/oracle/front_end.h"
 #include "platform/data/oracle/lib/date.h"
+#include "platform/data/oracle/lib/number.h"
 
 #include <QDate>
 
@@ -28,6 +29,23 @@ bool isSignedLiteral(const Expr& e)
     if (e.kind == ExprKind::Unary && e.op != Op::Not)
         return isSignedLiteral(*e.args[0]);
     return e.kind == ExprKind::Literal;
+}
+
+// A number literal of more significant digits than a REAL keeps: one of the
+// module's functions reads it exactly from its text.
+bool longNumber(const QString& text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (!c.isDigit())
+            continue;
+        leading = leading && c == u'0';
+        digits += leading ? 0 : 1;
+    }
+    return digits > 15 && kavro::oracle::Number::fromText(text.toStdString());
 }
 
 QString quoted(const QString& name)
@@ -84,6 +102,7 @@ class Printer {
 public:
     QString statement(const Statement& st, PrintedScript& out)
     {
+        m_result = st.kind == Statement::Kind::Query ? st.query.get() : nullptr;
         switch (st.kind) {
         case Statement::Kind::Query:
             return query(*st.query);
@@ -108,6 +127,8 @@ public:
 
     QString query(const Query& q)
     {
+        if (q.kind == Query::Kind::Select)
+            exactViewColumns(*q.select);
         // ROWNUM numbers the rows as FROM and WHERE give them, before the
         // block's ORDER BY sorts them; SQLite would number a window with no
         // order of its own in the sorted order, so it gets the tables' order.
@@ -388,11 +409,23 @@ private:
         if (s.distinct)
             out += QStringLiteral("DISTINCT ");
         QStringList items;
-        for (const SelectItem& i : s.items)
-            items << expr(*i.expr) + QStringLiteral(" AS ") + quoted(i.name);
+        for (size_t i = 0; i < s.items.size(); ++i) {
+            const Expr& item = *s.items[i].expr;
+            // A column returned as it is by the statement's result, which
+            // reads decimal text in a NUMBER column as the number.
+            const bool exact = (!m_exactItems.empty() && m_exactItems.count({&s, int(i)}))
+                || (item.kind == ExprKind::Column && returnedAsItIs(s, int(i)));
+            items << (exact ? exactArg(item) : expr(item)) + QStringLiteral(" AS ") + quoted(s.items[i].name);
+        }
         if (const auto view = m_keyed.find(&s); view != m_keyed.end())
             viewKeys(s, *view->second, items);
         return out + items.join(QStringLiteral(", "));
+    }
+
+    bool returnedAsItIs(const Select& s, int column) const
+    {
+        return m_result && m_result->kind == Query::Kind::Select && m_result->select.get() == &s && !s.distinct
+            && !sortedBy(*m_result, column);
     }
 
     // The FROM clause; SELECT * FROM DUAL reads its one column, then DUAL is a
@@ -642,7 +675,128 @@ private:
         }
     }
 
+    // A NUMBER that can hold more digits than a REAL keeps: one the module's
+    // functions compute, or one that CASE, DECODE, NVL, COALESCE, GREATEST,
+    // LEAST, a sign or (with `views`) an inline view's column or a scalar
+    // subquery hands on from such a value.
+    static bool needsDigits(const Expr& a, bool views = true)
+    {
+        if (computedNumber(a))
+            return true;
+        auto any = [views](const std::vector<ExprPtr>& list, size_t from, size_t step) {
+            for (size_t i = from; i < list.size(); i += step)
+                if (list[i] && needsDigits(*list[i], views))
+                    return true;
+            return false;
+        };
+        switch (a.kind) {
+        case ExprKind::Unary:
+            return a.op == Op::Negate && needsDigits(*a.args[0], views);
+        case ExprKind::Case:
+            return any(a.args, 1, 2) || (a.otherwise && needsDigits(*a.otherwise, views));
+        case ExprKind::Column:
+            return views && a.source->kind == FromItem::Kind::Query && columnNeedsDigits(*a.source->query, a.column);
+        case ExprKind::Subquery:
+            return views && a.type.isNumber() && columnNeedsDigits(*a.query, 0);
+        case ExprKind::Call:
+            switch (a.function) {
+            case FunctionId::Nvl:
+            case FunctionId::Coalesce:
+            case FunctionId::Greatest:
+            case FunctionId::Least:
+                return any(a.args, 0, 1);
+            case FunctionId::Nvl2:
+                return any(a.args, 1, 1);
+            case FunctionId::Nullif:
+                return needsDigits(*a.args[0], views);
+            case FunctionId::Decode:
+                // The results and the default: every second argument from the
+                // third, and the last one.
+                return any(a.args, 2, 2) || (a.args.size() % 2 == 0 && needsDigits(*a.args.back(), views));
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
+    }
+
+    static bool columnNeedsDigits(const Query& q, int column)
+    {
+        if (q.kind == Query::Kind::Select)
+            return needsDigits(*q.select->items[size_t(column)].expr);
+        return columnNeedsDigits(*q.left, column) || columnNeedsDigits(*q.right, column);
+    }
+
+    // The SELECTs whose rows a view hands on as they are: its own, or each
+    // branch of a UNION ALL; none where SQLite itself compares the rows
+    // (DISTINCT, UNION, INTERSECT, MINUS).
+    static bool passingBlocks(const Query& q, std::vector<const Select*>& out)
+    {
+        if (q.kind == Query::Kind::Select) {
+            out.push_back(q.select.get());
+            return !q.select->distinct;
+        }
+        return q.kind == Query::Kind::UnionAll && passingBlocks(*q.left, out) && passingBlocks(*q.right, out);
+    }
+    // Whether an ORDER BY of the query or of one of its branches sorts by the column.
+    static bool sortedBy(const Query& q, int column)
+    {
+        for (const OrderItem& o : q.orderBy)
+            if (!o.expr && o.position == column + 1)
+                return true;
+        return q.kind != Query::Kind::Select && (sortedBy(*q.left, column) || sortedBy(*q.right, column));
+    }
+
+    // Two NUMBERs compared exactly where either can hold more digits than a
+    // REAL. A table's column compared with what an inline view or a scalar
+    // subquery computed is compared as SQLite compares, so that its index
+    // serves (a join, col = (SELECT ...)).
+    static bool comparedExactly(const Expr& a, const Expr& b)
+    {
+        if (needsDigits(a, false) || needsDigits(b, false))
+            return true;
+        auto tableColumn = [](const Expr& x) {
+            return x.kind == ExprKind::Column && x.source->kind == FromItem::Kind::Table;
+        };
+        return (needsDigits(a) || needsDigits(b)) && !tableColumn(a) && !tableColumn(b);
+    }
+    QString numberComparison(const Expr& a, const Expr& b, const QString& op)
+    {
+        const QString left = exactArg(a);
+        return QStringLiteral("(ORA_NUM_CMP(%1, %2) %3 0)").arg(left, exactArg(b), op);
+    }
+
+    // The columns of the block's inline views that carry their exact decimal
+    // text: each NUMBER column that can need more digits than a REAL, of a
+    // view whose rows SQLite hands on as they are (not DISTINCT, UNION ...)
+    // and whose own ORDER BY does not sort by it. The module's functions read
+    // the text; where SQLite itself reads the column (sorts, groups, compares
+    // or returns it in a block that does) it reads the number (ORA_NUM). A
+    // JOIN ... USING compares its columns unseen here: none in such a block.
+    void exactViewColumns(const Select& s)
+    {
+        for (const Join& j : s.from)
+            if (!j.usingColumns.isEmpty())
+                return;
+        for (const Join& j : s.from) {
+            const FromItem& item = *j.item;
+            std::vector<const Select*> passing;
+            if (item.kind != FromItem::Kind::Query || !passingBlocks(*item.query, passing))
+                continue;
+            for (int i = 0; i < int(item.columns.size()); ++i)
+                if (item.columns[size_t(i)].type.isNumber() && columnNeedsDigits(*item.query, i) && !sortedBy(*item.query, i)) {
+                    m_exactColumns.insert({&item, i});
+                    for (const Select* b : passing)
+                        m_exactItems.insert({b, i});
+                }
+        }
+    }
+
     bool m_exactArg = false;
+    const Query* m_result = nullptr;   // the statement's result (its rows are what the engine reads)
+    std::set<std::pair<const FromItem*, int>> m_exactColumns;   // the views' columns that hold exact decimals
+    std::set<std::pair<const Select*, int>> m_exactItems;        // the select items that give them
 
     QString call(const Expr& e);
     QString window(const Window& w);
@@ -689,7 +843,7 @@ QString Printer::expr(const Expr& e)
         if (e.isNullLiteral())
             return QStringLiteral("NULL");
         if (e.type.isNumber())
-            return e.text;
+            return exact && longNumber(e.text) ? literal(e.text) : e.text;
         if (e.type.isDate()) {
             const auto d = kavro::oracle::Date::fromQDate(QDate::fromString(e.text, QStringLiteral("yyyy-MM-dd")));
             return d ? QString::number(d->toSqliteJulianDay(), 'g', 17) : QStringLiteral("NULL");
@@ -697,11 +851,16 @@ QString Printer::expr(const Expr& e)
         return literal(e.text);
     case ExprKind::Parameter:
         return u':' + e.name;
-    case ExprKind::Column:
+    case ExprKind::Column: {
+        QString column;
         if (!m_lifted.empty())
-            if (QString lifted = liftedColumn(e); !lifted.isEmpty())
-                return lifted;
-        return quoted(e.source->name) + u'.' + quoted(e.source->columns[size_t(e.column)].name);
+            column = liftedColumn(e);
+        if (column.isEmpty())
+            column = quoted(e.source->name) + u'.' + quoted(e.source->columns[size_t(e.column)].name);
+        if (!exact && !m_exactColumns.empty() && m_exactColumns.count({e.source, e.column}))
+            return QStringLiteral("ORA_NUM(%1)").arg(column);
+        return column;
+    }
     case ExprKind::Rowid:
         if (!m_lifted.empty())
             if (QString lifted = liftedColumn(e); !lifted.isEmpty())
@@ -714,6 +873,9 @@ QString Printer::expr(const Expr& e)
     case ExprKind::Unary:
         if (e.op == Op::Not)
             return QStringLiteral("(NOT %1)").arg(expr(*e.args[0]));
+        // A value with more digits than a REAL is negated exactly.
+        if (needsDigits(*e.args[0]))
+            return QStringLiteral("%1(0, %2)").arg(numberFunction("ORA_SUB", exact), exactArg(*e.args[0]));
         return QStringLiteral("(- %1)").arg(expr(*e.args[0]));
     case ExprKind::Binary:
         switch (e.op) {
@@ -723,8 +885,8 @@ QString Printer::expr(const Expr& e)
         case Op::Subtract: return numberCall("ORA_SUB", exact, e);
         case Op::Multiply: return numberCall("ORA_MUL", exact, e);
         case Op::Divide: return numberCall("ORA_DIV", exact, e);
-        case Op::AddDays: return QStringLiteral("ORA_ADD_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
-        case Op::SubtractDays: return QStringLiteral("ORA_SUB_DAYS(%1, %2)").arg(expr(*e.args[0]), expr(*e.args[1]));
+        case Op::AddDays: return QStringLiteral("ORA_ADD_DAYS(%1)").arg(exactArgs(e));
+        case Op::SubtractDays: return QStringLiteral("ORA_SUB_DAYS(%1)").arg(exactArgs(e));
         case Op::DaysBetween:
             return QStringLiteral("%1(%2, %3)").arg(numberFunction("ORA_DAYS_BETWEEN", exact), expr(*e.args[0]), expr(*e.args[1]));
         case Op::Concat: {
@@ -748,8 +910,8 @@ QString Printer::expr(const Expr& e)
             return QStringLiteral("NULLIF(%1, '')").arg(texts.join(QStringLiteral(" || ")));
         }
         default:
-            if (e.comparison == Comparison::Number && (computedNumber(*e.args[0]) || computedNumber(*e.args[1])))
-                return QStringLiteral("(ORA_NUM_CMP(%1) %2 0)").arg(exactArgs(e), comparisonOperator(e.op));
+            if (e.comparison == Comparison::Number && comparedExactly(*e.args[0], *e.args[1]))
+                return numberComparison(*e.args[0], *e.args[1], comparisonOperator(e.op));
             if (e.comparison == Comparison::PaddedText)
                 return QStringLiteral("(%1 %2 0)").arg(comparePadded(*e.args[0], *e.args[1]), comparisonOperator(e.op));
             return QStringLiteral("(%1 %2 %3)").arg(expr(*e.args[0]), comparisonOperator(e.op), expr(*e.args[1]));
@@ -761,6 +923,11 @@ QString Printer::expr(const Expr& e)
             return QStringLiteral("(%1(%2 >= 0 AND %3 <= 0))")
                 .arg(e.negated ? QStringLiteral("NOT ") : QString(), comparePadded(*e.args[0], *e.args[1]),
                      comparePadded(*e.args[0], *e.args[2]));
+        if (e.comparison == Comparison::Number
+            && (comparedExactly(*e.args[0], *e.args[1]) || comparedExactly(*e.args[0], *e.args[2])))
+            return QStringLiteral("(%1(%2 AND %3))")
+                .arg(e.negated ? QStringLiteral("NOT ") : QString(), numberComparison(*e.args[0], *e.args[1], QStringLiteral(">=")),
+                     numberComparison(*e.args[0], *e.args[2], QStringLiteral("<=")));
         return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
             .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]), expr(*e.args[2]));
     case ExprKind::Like:
@@ -777,6 +944,18 @@ QString Printer::expr(const Expr& e)
                 .arg(withoutTrailingBlanks(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
                      list.join(QStringLiteral(", ")));
         }
+        if (e.comparison == Comparison::Number) {
+            bool exactly = false;
+            for (size_t i = 1; i < e.args.size() && !exactly; ++i)
+                exactly = comparedExactly(*e.args[0], *e.args[i]);
+            if (exactly) {
+                // Equal to any of them: NULL where none is and a comparison is NULL, as IN.
+                QStringList any;
+                for (size_t i = 1; i < e.args.size(); ++i)
+                    any << numberComparison(*e.args[0], *e.args[i], QStringLiteral("="));
+                return QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), any.join(QStringLiteral(" OR ")));
+            }
+        }
         return QStringLiteral("(%1 %2IN (%3))")
             .arg(expr(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), args(e, 1));
     case ExprKind::InQuery: {
@@ -789,19 +968,43 @@ QString Printer::expr(const Expr& e)
     }
     case ExprKind::Exists:
         return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
-    case ExprKind::Subquery:
+    case ExprKind::Subquery: {
         // One row at most, as Oracle's scalar subquery (ORA-01427 otherwise).
+        // max() of one row hands its value on as it is: the exact decimals
+        // where the subquery's value goes to one of the module's functions.
+        std::vector<const Select*> passing;
+        const bool exactItem = exact && e.type.isNumber() && passingBlocks(*e.query, passing) && !sortedBy(*e.query, 0);
+        if (exactItem)
+            for (const Select* b : passing)
+                m_exactItems.insert({b, 0});
+        const QString sub = query(*e.query);
+        if (exactItem)
+            for (const Select* b : passing)
+                m_exactItems.erase({b, 0});
         return QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ORA_RAISE('ORA-01427: single-row subquery returns "
                               "more than one row') ELSE max(%1) END FROM (SELECT * FROM (%2) LIMIT 2))")
-            .arg(quoted(e.query->columns.front().name), query(*e.query));
+            .arg(quoted(e.query->columns.front().name), sub);
+    }
     case ExprKind::Case: {
+        // A NUMBER operand that can need more digits than a REAL is compared
+        // exactly with each value; the results hand on the exact decimals
+        // where the CASE's value goes to one of the module's functions.
+        bool exactOperand = false;
+        if (e.operand && e.operand->type.isNumber())
+            for (size_t i = 0; i + 1 < e.args.size() && !exactOperand; i += 2)
+                exactOperand = comparedExactly(*e.operand, *e.args[i]);
         QString s = QStringLiteral("CASE");
-        if (e.operand)
+        if (e.operand && !exactOperand)
             s += u' ' + expr(*e.operand);
-        for (size_t i = 0; i + 1 < e.args.size(); i += 2)
-            s += QStringLiteral(" WHEN %1 THEN %2").arg(expr(*e.args[i]), expr(*e.args[i + 1]));
-        if (e.otherwise)
+        for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
+            const QString when = exactOperand ? numberComparison(*e.operand, *e.args[i], QStringLiteral("=")) : expr(*e.args[i]);
+            m_exactArg = exact;
+            s += QStringLiteral(" WHEN %1 THEN %2").arg(when, expr(*e.args[i + 1]));
+        }
+        if (e.otherwise) {
+            m_exactArg = exact;
             s += QStringLiteral(" ELSE ") + expr(*e.otherwise);
+        }
         return s + QStringLiteral(" END");
     }
     case ExprKind::Call:
@@ -886,31 +1089,65 @@ QString Printer::call(const Expr& e)
     case FunctionId::Nvl:
         // NVL evaluates both arguments (a second one that cannot convert fails
         // even when the first is not NULL); COALESCE stops at the first value.
-        // It hands one of its arguments on as it is: to whatever reads it.
-        return QStringLiteral("ORA_NVL(%1)").arg(args(e));
+        // It hands one of its arguments on as it is: to whatever reads it,
+        // so exact decimals where that is one of the module's functions.
+        return QStringLiteral("ORA_NVL(%1)").arg(exact ? exactArgs(e) : args(e));
     case FunctionId::Coalesce:
-        return e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("COALESCE(%1)").arg(args(e));
-    case FunctionId::Nvl2:
-        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
-            .arg(expr(*e.args[0]), expr(*e.args[1]), expr(*e.args[2]));
+        if (e.args.size() == 1) {
+            m_exactArg = exact;
+            return expr(*e.args[0]);
+        }
+        return QStringLiteral("COALESCE(%1)").arg(exact ? exactArgs(e) : args(e));
+    case FunctionId::Nvl2: {
+        const QString test = expr(*e.args[0]);
+        m_exactArg = exact;
+        const QString value = expr(*e.args[1]);
+        m_exactArg = exact;
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(test, value, expr(*e.args[2]));
+    }
     case FunctionId::Nullif:
+        if (e.type.isNumber() && comparedExactly(*e.args[0], *e.args[1])) {
+            const QString equal = numberComparison(*e.args[0], *e.args[1], QStringLiteral("="));
+            m_exactArg = exact;
+            return QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2 END").arg(equal, expr(*e.args[0]));
+        }
         return QStringLiteral("NULLIF(%1)").arg(args(e));
     case FunctionId::Decode: {
-        // NULL matches NULL: SQLite's IS compares null-safe.
-        const QString subject = expr(*e.args[0]);
+        // NULL matches NULL: SQLite's IS compares null-safe. A NUMBER that
+        // can need more digits than a REAL is compared exactly.
+        const Expr& subject = *e.args[0];
+        bool exactly = false;
+        if (subject.type.isNumber())
+            for (size_t i = 1; i + 1 < e.args.size() && !exactly; i += 2)
+                exactly = comparedExactly(subject, *e.args[i]);
+        const QString subjectText = exactly ? QString() : expr(subject);
         out = QStringLiteral("CASE");
         size_t i = 1;
-        for (; i + 1 < e.args.size(); i += 2)
-            out += QStringLiteral(" WHEN %1 IS %2 THEN %3").arg(subject, expr(*e.args[i]), expr(*e.args[i + 1]));
-        if (i < e.args.size())
+        for (; i + 1 < e.args.size(); i += 2) {
+            const QString when = exactly ? QStringLiteral("(%1 OR (%2 IS NULL AND %3 IS NULL))")
+                                               .arg(numberComparison(subject, *e.args[i], QStringLiteral("=")), expr(subject),
+                                                    expr(*e.args[i]))
+                                         : QStringLiteral("%1 IS %2").arg(subjectText, expr(*e.args[i]));
+            m_exactArg = exact;
+            out += QStringLiteral(" WHEN %1 THEN %2").arg(when, expr(*e.args[i + 1]));
+        }
+        if (i < e.args.size()) {
+            m_exactArg = exact;
             out += QStringLiteral(" ELSE ") + expr(*e.args[i]);
+        }
         return out + QStringLiteral(" END");
     }
     case FunctionId::Greatest:
     case FunctionId::Least:
-        // SQLite's scalar max() and min() are NULL when any argument is, as Oracle's.
-        if (e.args.size() == 1)
+        // SQLite's scalar max() and min() are NULL when any argument is, as
+        // Oracle's; NUMBERs that can need more digits than a REAL are
+        // compared exactly by the module's own.
+        if (e.args.size() == 1) {
+            m_exactArg = exact;
             return expr(*e.args[0]);
+        }
+        if (e.type.isNumber() && std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return needsDigits(*a); }))
+            return number(e.function == FunctionId::Greatest ? "ORA_GREATEST" : "ORA_LEAST");
         return QStringLiteral("%1(%2)").arg(e.function == FunctionId::Greatest ? QStringLiteral("max") : QStringLiteral("min"),
                                             args(e));
     case FunctionId::User: return QStringLiteral("ORA_USER()");
