@@ -33,12 +33,15 @@ const char* const kNumberFormats[] = {"'9G999D99'", "'FM999G999G990D000'", "'09'
                                       "'99999D9'"};
 const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'HH24'", "'MI'", "'WW'", "'YEAR'",
                                      "'W'", "'MONTH'"};
-// The file hands a NUMBER exactly only from one of its functions straight to
-// another; through SQLite itself (CASE, NVL, GREATEST, a result column) it is
-// a REAL of 15 digits. So the generator keeps results within 15 significant
-// digits — division only by these, products only by small factors,
-// MONTHS_BETWEEN and date - date rounded — except straight into TO_CHAR.
+// Most values stay within 15 significant digits — division only by these,
+// products only by small factors, MONTHS_BETWEEN and date - date rounded: the
+// file sorts, groups and takes MIN/MAX by a REAL of 15 digits, and the server
+// keeps the digits of a sum or a remainder past Oracle's 40 (a table case,
+// listed). Quotients of 40 digits (manyDigits) go into TO_CHAR, a comparison
+// and an inline view's column, straight or through CASE, DECODE, NVL, NVL2,
+// COALESCE, NULLIF, GREATEST, LEAST or a sign, which both engines keep exact.
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
+const char* const kLongDivisors[] = {"3", "7", "-6", "0.3"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
 const char* const kDayNumbers[] = {"1", "0.5", "-1", "1/24", "2", "0.25", "30", "-0.5"};
 const char* const kComparisons[] = {"=", "<>", "<", "<=", ">", ">="};
@@ -225,7 +228,7 @@ QString Generator::text(int depth)
         // A quotient or a month count of many digits goes straight into
         // TO_CHAR, which both engines get exactly.
         static const char* const divisors[] = {"3", "7", "-6", "0.3"};
-        const QString n = chance(15)   ? QStringLiteral("(%1) / %2").arg(number(d), one(divisors))
+        const QString n = chance(15)   ? (chance(50) ? QStringLiteral("(%1) / %2").arg(number(d), one(divisors)) : manyDigits(d))
                           : chance(10) ? QStringLiteral("MONTHS_BETWEEN(%1, %2)").arg(date(d), date(d))
                                        : number(d);
         return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(n) : QStringLiteral("TO_CHAR(%1, %2)").arg(n, one(kNumberFormats));
@@ -289,10 +292,28 @@ QString Generator::date(int depth)
     }
 }
 
+QString Generator::manyDigits(int depth)
+{
+    const int d = depth - 1;
+    const QString q = QStringLiteral("(%1 / %2)").arg(number(d), one(kLongDivisors));
+    switch (pick(10)) {
+    case 0: return q;
+    case 1: return QStringLiteral("NVL(%1, %2)").arg(q, one(kNumbers));
+    case 2: return QStringLiteral("COALESCE(NULL, %1, %2)").arg(q, one(kNumbers));
+    case 3: return QStringLiteral("NVL2(%1, %2, %3)").arg(one(kNumbers), q, one(kNumbers));
+    case 4: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), q, one(kNumbers));
+    case 5: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(number(d), one(kNumbers), q, one(kNumbers));
+    case 6: return QStringLiteral("GREATEST(%1, %2)").arg(q, one(kNumbers));
+    case 7: return QStringLiteral("LEAST(%1, %2)").arg(q, one(kNumbers));
+    case 8: return QStringLiteral("NULLIF(%1, %2)").arg(q, one(kNumbers));
+    default: return QStringLiteral("-%1").arg(q);
+    }
+}
+
 QString Generator::condition(int depth)
 {
     const int d = depth - 1;
-    switch (depth <= 0 ? pick(5) : pick(11)) {
+    switch (depth <= 0 ? pick(5) : pick(12)) {
     case 0: return QStringLiteral("%1 %2 %3").arg(number(d), one(kComparisons), number(d));
     case 1: {
         // The file loses the blanks of a CHAR column in the rest of the row once
@@ -318,6 +339,12 @@ QString Generator::condition(int depth)
     case 7: return QStringLiteral("NOT (%1)").arg(condition(d));
     case 8: return QStringLiteral("(%1 AND %2)").arg(condition(d), condition(d));
     case 9: return QStringLiteral("(%1 OR %2)").arg(condition(d), condition(d));
+    case 10:
+        switch (pick(3)) {
+        case 0: return QStringLiteral("%1 %2 %3").arg(manyDigits(d), one(kComparisons), number(d));
+        case 1: return QStringLiteral("%1 BETWEEN %2 AND %3").arg(manyDigits(d), number(d), number(d));
+        default: return QStringLiteral("%1 IN (%2, %3)").arg(manyDigits(d), one(kNumbers), number(d));
+        }
     default: {
         // A text compared with a number or a date: Oracle converts the text.
         static const char* const numberTexts[] = {"'10'", "'0,1'", "'1,5'", "'-3'", "' 7 '"};
@@ -335,7 +362,7 @@ QString Generator::statement()
     m_caseMapped = false;
     const int depth = 1 + pick(3);
     Kind k;
-    switch (pick(23)) {
+    switch (pick(24)) {
     case 20:
         // ROWNUM keeps the first rows as the table holds them, before the sort.
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v WHERE %2 AND ROWNUM <= %3 ORDER BY e, v.id")
@@ -380,6 +407,15 @@ QString Generator::statement()
         return QStringLiteral("SELECT v.id, gr.nome, %1 AS e FROM kavro.teste_valor v, kavro.teste_grupo gr "
                               "WHERE v.g = gr.g(+) ORDER BY v.id")
             .arg(anyExpr(depth));
+    case 23: {
+        // A quotient of many digits computed in an inline view, read by the
+        // block around it.
+        static const char* const reads[] = {"w.e", "w.e * 3", "TO_CHAR(w.e)", "NVL(w.e, 0) / 7", "-w.e",
+                                            "CASE WHEN w.e > 0 THEN w.e END - 1", "GREATEST(w.e, 0.1)"};
+        return QStringLiteral("SELECT w.id, %1 AS r FROM (SELECT v.id, %2 AS e FROM kavro.teste_valor v) w WHERE w.e %3 %4 "
+                              "OR w.id > 4 ORDER BY w.id")
+            .arg(one(reads), manyDigits(depth), one(kComparisons), one(kNumbers));
+    }
     default:
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY e, v.id").arg(anyExpr(depth));
     }

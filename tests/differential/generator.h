@@ -31,6 +31,7 @@ private:
     QString text(int depth);
     QString date(int depth);
     QString condition(int depth);
+    QString manyDigits(int depth);
     QString anyExpr(int depth, Kind* kind = nullptr);
     QString literal(const QString& text, const QString& binding);
     QString numberLiteral();
