@@ -105,9 +105,13 @@ void TestOracleFrontEnd::decides_data()
         << "select decode(a, null, 'none', 1, 'one', a), decode(s, 'x', 1, '2'), nvl(a, '1,5'), nvl2(s, a, 0), "
            "coalesce(s, c), greatest(a, '5'), least(d, sysdate) from t"
         << "SELECT DECODE(A,NULL,'none',1,'one',A):VARCHAR2=DECODE(T.A, NULL, 'none', 1, 'one', text(T.A)), "
-           "DECODE(S,'x',1,'2'):NUMBER=DECODE(T.S, 'x', 1, num('2')), NVL(A,'1,5'):NUMBER(10)=NVL(T.A, num('1,5')), "
-           "NVL2(S,A,0):NUMBER(10)=NVL2(T.S, T.A, 0), COALESCE(S,C):VARCHAR2(20)=COALESCE(T.S, T.C), "
-           "GREATEST(A,'5'):NUMBER(10)=GREATEST(T.A, num('5')), LEAST(D,SYSDATE):DATE=LEAST(T.D, SYSDATE()) FROM T";
+           "DECODE(S,'x',1,'2'):NUMBER=DECODE(T.S, 'x', 1, num('2')), NVL(A,'1,5'):NUMBER=NVL(T.A, num('1,5')), "
+           "NVL2(S,A,0):NUMBER=NVL2(T.S, T.A, 0), COALESCE(S,C):VARCHAR2(20)=COALESCE(T.S, T.C), "
+           "GREATEST(A,'5'):NUMBER=GREATEST(T.A, num('5')), LEAST(D,SYSDATE):DATE=LEAST(T.D, SYSDATE()) FROM T";
+    QTest::newRow("a choice keeps NUMBER(p,s) only when every value has it")
+        << "select nvl(a, a), greatest(a, a, a), decode(s, 'x', a, a) from t"
+        << "SELECT NVL(A,A):NUMBER(10)=NVL(T.A, T.A), GREATEST(A,A,A):NUMBER(10)=GREATEST(T.A, T.A, T.A), "
+           "DECODE(S,'x',A,A):NUMBER(10)=DECODE(T.S, 'x', T.A, T.A) FROM T";
     QTest::newRow("TRUNC, ROUND and TO_CHAR of a date are date functions")
         << "select trunc(d), round(d, 'MM'), trunc(a, 2), to_char(d, 'DD/MM/YYYY'), to_char(a), to_char(s) from t"
         << "SELECT TRUNC(D):DATE=TRUNC_DATE(T.D), ROUND(D,'MM'):DATE=ROUND_DATE(T.D, 'MM'), "

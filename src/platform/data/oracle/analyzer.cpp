@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QSet>
 
+#include <initializer_list>
 #include <optional>
 #include <set>
 
@@ -1442,6 +1443,18 @@ private:
         return t;
     }
 
+    // A NUMBER result taken from one of several values keeps a precision
+    // and scale only where they all have the same (NVL(g, 1234.5) is no
+    // whole number).
+    static Type numberOfAll(Type t, std::initializer_list<const Expr*> values)
+    {
+        if (t.isNumber())
+            for (const Expr* v : values)
+                if (v->type.isNumber() && (v->type.precision != t.precision || v->type.scale != t.scale))
+                    return Type::number();
+        return t;
+    }
+
     // --- calls --------------------------------------------------------------
     static void checkArgCount(const Expr& x, const FunctionInfo& f)
     {
@@ -1745,7 +1758,7 @@ private:
                 toGroupOf(a[0], t);
                 toGroupOf(a[1], t);
             }
-            x.type = t.kind == TypeKind::Char ? Type::varchar2(t.length) : t;
+            x.type = t.kind == TypeKind::Char ? Type::varchar2(t.length) : numberOfAll(t, {a[0].get(), a[1].get()});
             return;
         }
         case FunctionId::Nvl2: {
@@ -1754,7 +1767,7 @@ private:
                 toGroupOf(a[1], t);
                 toGroupOf(a[2], t);
             }
-            x.type = t.kind == TypeKind::Char ? Type::varchar2(t.length) : t;
+            x.type = t.kind == TypeKind::Char ? Type::varchar2(t.length) : numberOfAll(t, {a[1].get(), a[2].get()});
             return;
         }
         case FunctionId::Nullif: {
@@ -1793,6 +1806,8 @@ private:
             if (t.isNull())
                 t = Type::varchar2();
             x.comparison = comparisonOf(t);
+            for (const ExprPtr& arg : a)
+                t = numberOfAll(t, {arg.get()});
             x.type = t;
             return;
         }
@@ -1863,6 +1878,10 @@ private:
             toGroupOf(a[i], resultType);
         if (a.size() % 2 == 0)
             toGroupOf(a.back(), resultType);
+        for (size_t i = 2; i < a.size(); i += 2)
+            resultType = numberOfAll(resultType, {a[i].get()});
+        if (a.size() % 2 == 0)
+            resultType = numberOfAll(resultType, {a.back().get()});
         x.comparison = comparisonOf(searchType);
         x.type = resultType;
     }

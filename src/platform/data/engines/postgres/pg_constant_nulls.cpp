@@ -115,6 +115,8 @@ bool canBeNull(const Expr& e)
     return false;
 }
 
+} // namespace
+
 // A value the server reads as it is: it raises nothing of its own.
 bool plain(const Expr& e)
 {
@@ -132,8 +134,6 @@ bool plain(const Expr& e)
         return false;
     }
 }
-
-} // namespace
 
 void Printer::hideConstantNulls(const Expr& e)
 {

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace kavro::data::pg {
 
 namespace detail {
@@ -20,6 +22,69 @@ QString quoteLiteral(const QString& s)
 }
 
 namespace {
+
+bool mayBeLong(const Expr& e);
+
+// A column of an inline view is as long as what its query computes there.
+bool columnMayBeLong(const Query& q, int column)
+{
+    if (q.kind != Query::Kind::Select)
+        return columnMayBeLong(*q.left, column) || columnMayBeLong(*q.right, column);
+    const auto& items = q.select->items;
+    return column < 0 || size_t(column) >= items.size() || mayBeLong(*items[size_t(column)].expr);
+}
+
+// A NUMBER that can carry more than the 40 significant digits Oracle keeps:
+// a quotient and what is computed from one, a function of several digits
+// more. Table columns, literals and parameters are short, and so are sums
+// and products of short values.
+bool mayBeLong(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Literal:
+    case ExprKind::Parameter:
+    case ExprKind::Rownum:
+        return false;
+    case ExprKind::Column:
+        if (e.source->kind == FromItem::Kind::Query)
+            return columnMayBeLong(*e.source->query, e.column);
+        return e.source->kind == FromItem::Kind::Table && e.type.isNumber() && e.type.precision == 0;
+    case ExprKind::Unary:
+        return e.op == Op::Negate && mayBeLong(*e.args[0]);
+    case ExprKind::Binary:
+        switch (e.op) {
+        case Op::Add:
+        case Op::Subtract:
+        case Op::Multiply: return mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]);
+        case Op::Divide:
+        case Op::DaysBetween: return true;
+        default: return false;
+        }
+    case ExprKind::Convert:
+        return e.conversion != Conversion::TextToNumber && e.args[0] && e.args[0]->type.isNumber() && mayBeLong(*e.args[0]);
+    case ExprKind::Case:
+        for (size_t i = 1; i < e.args.size(); i += 2)
+            if (mayBeLong(*e.args[i]))
+                return true;
+        return e.otherwise && mayBeLong(*e.otherwise);
+    case ExprKind::Call:
+        switch (e.function) {
+        case FunctionId::Nvl: case FunctionId::Nvl2: case FunctionId::Nullif: case FunctionId::Coalesce:
+        case FunctionId::Decode: case FunctionId::Greatest: case FunctionId::Least: case FunctionId::Abs:
+        case FunctionId::Ceil: case FunctionId::Floor: case FunctionId::RoundNumber: case FunctionId::TruncNumber:
+        case FunctionId::Mod: case FunctionId::Sum: case FunctionId::Min: case FunctionId::Max:
+            return std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return a && mayBeLong(*a); });
+        case FunctionId::Sign: case FunctionId::Length: case FunctionId::Instr: case FunctionId::Ascii:
+        case FunctionId::Extract: case FunctionId::Count: case FunctionId::ToNumber: case FunctionId::RowNumber:
+        case FunctionId::Rank: case FunctionId::DenseRank: case FunctionId::PermissaoEmpresa: case FunctionId::GetEmpresa:
+            return false;
+        default:
+            return true;
+        }
+    default:
+        return true;
+    }
+}
 
 // A literal under any number of signs: what the engine's parser folds into one
 // constant (-(-0.5) too).
@@ -622,8 +687,12 @@ Sql Printer::binary(const Expr& e)
         const Sql x = expr(a), y = expr(b);
         // Whole numbers as numeric: Oracle's NUMBER does not overflow where bigint would.
         const QString left = x.type == PgType::Numeric ? x.text : numeric(x);
-        const QString sql = u'(' + left + u' ' + QLatin1String(opText(e.op)) + u' '
-                            + (y.type == PgType::Int ? y.text : numeric(y)) + u')';
+        QString sql = u'(' + left + u' ' + QLatin1String(opText(e.op)) + u' '
+                      + (y.type == PgType::Int ? y.text : numeric(y)) + u')';
+        // The server's numeric keeps every digit of a sum or a product; a
+        // NUMBER keeps 40 where an operand can be that long (40 - 1/30).
+        if (mayBeLong(a) || mayBeLong(b))
+            sql = QStringLiteral("kavro.ora_number%1").arg(sql);
         // A product is where NUMBER's range (below 1E126) ends in practice.
         return {e.op == Op::Multiply ? QStringLiteral("kavro.ora_range(%1)").arg(sql) : sql, PgType::Numeric};
     }
@@ -729,6 +798,14 @@ Sql Printer::expr(const Expr& e)
             sql = QStringLiteral("(%1 BETWEEN %2 AND %3)")
                       .arg(comparisonOperand(e.comparison, x), comparisonOperand(e.comparison, *e.args[1]),
                            comparisonOperand(e.comparison, *e.args[2]));
+        if (!plain(*e.args[1]) || !plain(*e.args[2])) {
+            // A bound that can raise: the lower one first, the upper one only
+            // where the lower leaves the answer open, as the file does. The
+            // server would otherwise test the cheaper side first and skip an
+            // error in the other.
+            const QString low = comparison(Op::Ge, e.comparison, x, *e.args[1]);
+            sql = QStringLiteral("(CASE WHEN NOT %1 THEN false ELSE %2 END)").arg(low, sql);
+        }
         return {e.negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, PgType::Bool};
     }
     case ExprKind::Like: {

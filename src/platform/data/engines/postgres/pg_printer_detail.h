@@ -34,6 +34,9 @@ struct Sql {
 QString quoteLiteral(const QString& s);
 
 // The literal NULL, also once its context has typed it.
+// A value the server reads as it is: it raises nothing of its own.
+bool plain(const oracle::Expr& e);
+
 inline bool isNullLiteral(const oracle::Expr& e)
 {
     return e.kind == oracle::ExprKind::Literal && (e.type.isNull() || e.text.isEmpty());
