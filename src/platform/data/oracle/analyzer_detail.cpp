@@ -188,4 +188,65 @@ void clearOuterJoinMarks(Expr& e)
         clearOuterJoinMarks(*e.otherwise);
 }
 
+void columnValues(const Query& q, int column, std::vector<const Expr*>& out)
+{
+    if (q.kind != Query::Kind::Select) {
+        columnValues(*q.left, column, out);
+        columnValues(*q.right, column, out);
+        return;
+    }
+    const auto& items = q.select->items;
+    if (column >= 0 && size_t(column) < items.size())
+        out.push_back(items[size_t(column)].expr.get());
+}
+
+bool handedOn(const Expr& e, std::vector<const Expr*>& out)
+{
+    auto from = [&](size_t first, size_t step) {
+        for (size_t i = first; i < e.args.size(); i += step)
+            if (e.args[i])
+                out.push_back(e.args[i].get());
+        return true;
+    };
+    switch (e.kind) {
+    case ExprKind::Unary:
+        return e.op == Op::Negate && from(0, 1);
+    case ExprKind::Case:
+        if (e.otherwise)
+            out.push_back(e.otherwise.get());
+        return from(1, 2);
+    case ExprKind::Column:
+        if (e.source->kind != FromItem::Kind::Query)
+            return false;
+        columnValues(*e.source->query, e.column, out);
+        return true;
+    case ExprKind::Subquery:
+        columnValues(*e.query, 0, out);
+        return true;
+    case ExprKind::Call:
+        switch (e.function) {
+        case FunctionId::Nvl:
+        case FunctionId::Coalesce:
+        case FunctionId::Greatest:
+        case FunctionId::Least:
+            return from(0, 1);
+        case FunctionId::Nvl2:
+            return from(1, 1);
+        case FunctionId::Nullif:
+            out.push_back(e.args[0].get());
+            return true;
+        case FunctionId::Decode:
+            // The results: every second argument from the third, and the
+            // default, the last one where the count is even.
+            if (e.args.size() % 2 == 0)
+                out.push_back(e.args.back().get());
+            return from(2, 2);
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
 } // namespace kavro::data::oracle::detail

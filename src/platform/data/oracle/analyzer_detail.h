@@ -28,6 +28,18 @@ void outerJoinItems(const Expr& e, const std::vector<FromItem*>& items, std::set
                     std::set<const FromItem*>& plain);
 void clearOuterJoinMarks(Expr& e);
 
+// The expressions a query computes for one of its columns: one for a SELECT,
+// one for each SELECT of a compound query.
+void columnValues(const Query& q, int column, std::vector<const Expr*>& out);
+
+// The values `e` hands on as they are, up to a sign: the results of a CASE or
+// DECODE (its default too), the arguments of NVL, COALESCE, GREATEST and
+// LEAST, NVL2's second and third, NULLIF's first, a minus sign's operand,
+// and what an inline view computes for a column of it or a scalar subquery
+// for its value. False, and nothing added, where `e` computes a value of its
+// own.
+bool handedOn(const Expr& e, std::vector<const Expr*>& out);
+
 // Calls f on every expression of the tree below e (e included), not entering subqueries.
 template <typename F>
 void visit(const Expr& e, F&& f)

@@ -23,34 +23,24 @@ QString quoteLiteral(const QString& s)
 
 namespace {
 
-bool mayBeLong(const Expr& e);
-
-// A column of an inline view is as long as what its query computes there.
-bool columnMayBeLong(const Query& q, int column)
-{
-    if (q.kind != Query::Kind::Select)
-        return columnMayBeLong(*q.left, column) || columnMayBeLong(*q.right, column);
-    const auto& items = q.select->items;
-    return column < 0 || size_t(column) >= items.size() || mayBeLong(*items[size_t(column)].expr);
-}
-
 // A NUMBER that can carry more than the 40 significant digits Oracle keeps:
 // a quotient and what is computed from one, a function of several digits
-// more. Table columns, literals and parameters are short, and so are sums
-// and products of short values.
+// more, and what hands such a value on. Table columns, literals and
+// parameters are short, and so are sums and products of short values.
 bool mayBeLong(const Expr& e)
 {
+    std::vector<const Expr*> values;
+    if (oracle::detail::handedOn(e, values))
+        return std::any_of(values.begin(), values.end(), [](const Expr* v) { return mayBeLong(*v); });
     switch (e.kind) {
     case ExprKind::Literal:
     case ExprKind::Parameter:
     case ExprKind::Rownum:
         return false;
     case ExprKind::Column:
-        if (e.source->kind == FromItem::Kind::Query)
-            return columnMayBeLong(*e.source->query, e.column);
         return e.source->kind == FromItem::Kind::Table && e.type.isNumber() && e.type.precision == 0;
     case ExprKind::Unary:
-        return e.op == Op::Negate && mayBeLong(*e.args[0]);
+        return false;
     case ExprKind::Binary:
         switch (e.op) {
         case Op::Add:
@@ -62,17 +52,11 @@ bool mayBeLong(const Expr& e)
         }
     case ExprKind::Convert:
         return e.conversion != Conversion::TextToNumber && e.args[0] && e.args[0]->type.isNumber() && mayBeLong(*e.args[0]);
-    case ExprKind::Case:
-        for (size_t i = 1; i < e.args.size(); i += 2)
-            if (mayBeLong(*e.args[i]))
-                return true;
-        return e.otherwise && mayBeLong(*e.otherwise);
     case ExprKind::Call:
         switch (e.function) {
-        case FunctionId::Nvl: case FunctionId::Nvl2: case FunctionId::Nullif: case FunctionId::Coalesce:
-        case FunctionId::Decode: case FunctionId::Greatest: case FunctionId::Least: case FunctionId::Abs:
-        case FunctionId::Ceil: case FunctionId::Floor: case FunctionId::RoundNumber: case FunctionId::TruncNumber:
-        case FunctionId::Mod: case FunctionId::Sum: case FunctionId::Min: case FunctionId::Max:
+        case FunctionId::Abs: case FunctionId::Ceil: case FunctionId::Floor: case FunctionId::RoundNumber:
+        case FunctionId::TruncNumber: case FunctionId::Mod: case FunctionId::Sum: case FunctionId::Min:
+        case FunctionId::Max:
             return std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return a && mayBeLong(*a); });
         case FunctionId::Sign: case FunctionId::Length: case FunctionId::Instr: case FunctionId::Ascii:
         case FunctionId::Extract: case FunctionId::Count: case FunctionId::ToNumber: case FunctionId::RowNumber:

@@ -683,49 +683,20 @@ private:
     {
         if (computedNumber(a))
             return true;
-        auto any = [views](const std::vector<ExprPtr>& list, size_t from, size_t step) {
-            for (size_t i = from; i < list.size(); i += step)
-                if (list[i] && needsDigits(*list[i], views))
-                    return true;
+        if ((a.kind == ExprKind::Column || a.kind == ExprKind::Subquery) && !views)
             return false;
-        };
-        switch (a.kind) {
-        case ExprKind::Unary:
-            return a.op == Op::Negate && needsDigits(*a.args[0], views);
-        case ExprKind::Case:
-            return any(a.args, 1, 2) || (a.otherwise && needsDigits(*a.otherwise, views));
-        case ExprKind::Column:
-            return views && a.source->kind == FromItem::Kind::Query && columnNeedsDigits(*a.source->query, a.column);
-        case ExprKind::Subquery:
-            return views && a.type.isNumber() && columnNeedsDigits(*a.query, 0);
-        case ExprKind::Call:
-            switch (a.function) {
-            case FunctionId::Nvl:
-            case FunctionId::Coalesce:
-            case FunctionId::Greatest:
-            case FunctionId::Least:
-                return any(a.args, 0, 1);
-            case FunctionId::Nvl2:
-                return any(a.args, 1, 1);
-            case FunctionId::Nullif:
-                return needsDigits(*a.args[0], views);
-            case FunctionId::Decode:
-                // The results and the default: every second argument from the
-                // third, and the last one.
-                return any(a.args, 2, 2) || (a.args.size() % 2 == 0 && needsDigits(*a.args.back(), views));
-            default:
-                return false;
-            }
-        default:
+        if (a.kind == ExprKind::Subquery && !a.type.isNumber())
             return false;
-        }
+        std::vector<const Expr*> values;
+        return oracle::detail::handedOn(a, values)
+               && std::any_of(values.begin(), values.end(), [views](const Expr* v) { return needsDigits(*v, views); });
     }
 
     static bool columnNeedsDigits(const Query& q, int column)
     {
-        if (q.kind == Query::Kind::Select)
-            return needsDigits(*q.select->items[size_t(column)].expr);
-        return columnNeedsDigits(*q.left, column) || columnNeedsDigits(*q.right, column);
+        std::vector<const Expr*> values;
+        oracle::detail::columnValues(q, column, values);
+        return std::any_of(values.begin(), values.end(), [](const Expr* v) { return needsDigits(*v); });
     }
 
     // The SELECTs whose rows a view hands on as they are: its own, or each
