@@ -225,10 +225,11 @@ QString Generator::text(int depth)
     case 11: return QStringLiteral("DECODE(%1, %2, %3, %4)").arg(text(d), one(kTexts), text(d), text(d));
     case 12: return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(condition(d), text(d), text(d));
     case 13: {
-        // A quotient or a month count of many digits goes straight into
-        // TO_CHAR, which both engines get exactly.
+        // A quotient, a remainder by one or a month count of many digits goes
+        // straight into TO_CHAR, which both engines get exactly.
         static const char* const divisors[] = {"3", "7", "-6", "0.3"};
         const QString n = chance(15)   ? (chance(50) ? QStringLiteral("(%1) / %2").arg(number(d), one(divisors)) : manyDigits(d))
+                          : chance(5)  ? QStringLiteral("MOD(%1, %2)").arg(number(d), manyDigits(d))
                           : chance(10) ? QStringLiteral("MONTHS_BETWEEN(%1, %2)").arg(date(d), date(d))
                                        : number(d);
         return chance(40) ? QStringLiteral("TO_CHAR(%1)").arg(n) : QStringLiteral("TO_CHAR(%1, %2)").arg(n, one(kNumberFormats));
@@ -259,8 +260,7 @@ QString Generator::date(int depth)
     case 1: {
         // Now and then days that take any date of the fixture out of Oracle's
         // years (ORA-01841 wherever it happens, in between too); MOD keeps most
-        // sums within them, where the statements say more. Not near the end
-        // of 9999: ROUND to a week there computes a boundary past it.
+        // sums within them, where the statements say more.
         static const char* const far[] = {"3000000", "-3000000"};
         const QString days = chance(70)   ? one(kDayNumbers)
                              : chance(85) ? QStringLiteral("MOD(%1, 1000)").arg(number(d))
@@ -270,11 +270,14 @@ QString Generator::date(int depth)
     }
     case 2: return QStringLiteral("(%1 - %2)").arg(date(d), one(kDayNumbers));
     case 3:
-        return chance(40) ? QStringLiteral("TRUNC(%1)").arg(date(d))
-                          : QStringLiteral("TRUNC(%1, %2)").arg(date(d), one(kTruncFormats));
-    case 4:
-        return chance(40) ? QStringLiteral("ROUND(%1)").arg(date(d))
-                          : QStringLiteral("ROUND(%1, %2)").arg(date(d), one(kTruncFormats));
+    case 4: {
+        // Now and then a day in the last week of 9999, where the unit's next
+        // start lies past DATE's end.
+        const QString base = chance(10) ? QStringLiteral("(DATE '9999-12-31' - %1)").arg(one(kDayNumbers)) : date(d);
+        const QString f = pick(2) == 0 ? QStringLiteral("TRUNC") : QStringLiteral("ROUND");
+        return chance(40) ? QStringLiteral("%1(%2)").arg(f, base)
+                          : QStringLiteral("%1(%2, %3)").arg(f, base, one(kTruncFormats));
+    }
     case 5: return QStringLiteral("ADD_MONTHS(%1, %2)").arg(date(d), smallInt(-13, 13));
     case 6: return QStringLiteral("LAST_DAY(%1)").arg(date(d));
     case 7: {

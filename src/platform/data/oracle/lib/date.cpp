@@ -75,11 +75,12 @@ struct Span {
     bool roundUp;     // for units with a calendar rule (16th day, 1 July)
 };
 
-constexpr std::int64_t kPastTheEnd = (std::int64_t{Date::kMaxJulianDay} + 1) * kSecondsPerDay;
-
+// The upper bound is not cut at DATE's end: ROUND to a week in the last days
+// of 9999 rounds from the middle of the whole week, and only a result past
+// 31 December 9999 raises.
 Span days(std::int64_t lower, std::int64_t upper, bool byHalf, bool roundUp)
 {
-    return Span{lower * kSecondsPerDay, std::min(upper * kSecondsPerDay, kPastTheEnd), byHalf, roundUp};
+    return Span{lower * kSecondsPerDay, upper * kSecondsPerDay, byHalf, roundUp};
 }
 
 // The first day of the year after `year`, or past DATE's end.

@@ -805,11 +805,35 @@ Number floor(const Number& n)
     return t == n || n.sign() > 0 ? t : t - Number(1);
 }
 
+namespace {
+
+// m - n × k with the product and the difference exact, rounded once: rounded
+// to a NUMBER first, 7 × 0,2857…57 (2/7) would come back as 2 and
+// MOD(2, 2/7) as 0 instead of 1E-40. Past the scratch's digits (a quotient
+// beyond 1E88) the product is rounded as before.
+Number minusMultiple(const Number& m, const Number& n, const Number& k)
+{
+    const Wide a = wide(m);
+    const Wide b = wide(n);
+    const Wide c = wide(k);
+    if (b.count + c.count > kWideCapacity)
+        return m - n * k;
+    return number(add(a, negate(multiply(b, c, kWideCapacity)), kWideCapacity));
+}
+
+} // namespace
+
 Number mod(const Number& m, const Number& n)
 {
     if (n.isZero())
         return m;
-    return m - n * trunc(m / n);
+    const Number k = trunc(m / n);
+    const Number r = minusMultiple(m, n, k);
+    // The quotient rounded to a NUMBER can reach the next integer (m / n just
+    // below it): the remainder then has the wrong sign, one n too far.
+    if (!r.isZero() && r.sign() != m.sign())
+        return minusMultiple(m, n, k - Number(k.sign()));
+    return r;
 }
 
 Number remainder(const Number& m, const Number& n)
@@ -824,7 +848,7 @@ Number remainder(const Number& m, const Number& n)
         if (half.isInteger())
             k = trunc(q);   // the even neighbour
     }
-    return m - n * k;
+    return minusMultiple(m, n, k);
 }
 
 Number power(const Number& m, const Number& n)
