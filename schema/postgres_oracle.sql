@@ -216,9 +216,120 @@ $$;
 
 -- ---- DATE --------------------------------------------------------------------
 
--- A DATE in Oracle's range; ORA-01841 outside it.
+-- The server keeps a DATE as the day it is: the timestamp of the same Julian
+-- day number (Oracle's J), on the server's own calendar. Date arithmetic,
+-- comparisons, sorting, weekdays and J so need nothing. Before 15 October 1582
+-- Oracle's calendar fields are the Julian calendar's (and before 1 AD it
+-- counts a hidden year 0 of 365 days), not the server's: wherever a year,
+-- month or day goes in or out, the functions below convert, and every one
+-- takes the server's own fields for a later date first.
+
+-- The timestamp of Oracle's day number J (J 1 is 1 January 4712 BC).
+CREATE FUNCTION kavro.ora_of_j(j bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+  SELECT (DATE '2000-01-01' + (j - 2451545)::int)::timestamp
+$$;
+
+-- Oracle's day number J of valid calendar fields.
+CREATE FUNCTION kavro.ora_day_number(y int, m int, d int) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE
+    WHEN y > 1582 OR (y = 1582 AND (m > 10 OR (m = 10 AND d >= 15))) THEN (make_date(y, m, d) - DATE '2000-01-01') + 2451545::bigint
+    WHEN y = 0 THEN 1721059 + (make_date(2001, m, d) - DATE '2001-01-01')
+    ELSE d + (153 * (m + 12 * ((14 - m) / 12) - 3) + 2) / 5 + 365 * (y + 4800 - (14 - m) / 12)
+           + (y + 4800 - (14 - m) / 12) / 4 - 32083 + CASE WHEN y < 0 THEN 1 ELSE 0 END END
+$$;
+
+-- The days of a month of Oracle's calendar (Julian leap years before 1583;
+-- year 0 has none).
+CREATE FUNCTION kavro.ora_days_in_month(y int, m int) RETURNS int LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN m = 2 AND y <> 0
+                   AND CASE WHEN y > 1582 THEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) ELSE y % 4 = 0 END THEN 29
+              ELSE (ARRAY[31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])[m] END
+$$;
+
+-- Oracle's year, month and day of a DATE.
+CREATE FUNCTION kavro.ora_fields(d timestamp) RETURNS int[] LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+  j bigint;
+  c bigint;
+  n bigint;
+  e bigint;
+  m bigint;
+BEGIN
+  IF d >= TIMESTAMP '1582-10-15' THEN
+    RETURN ARRAY[extract(year from d)::int, extract(month from d)::int, extract(day from d)::int];
+  END IF;
+  j := (d::date - DATE '2000-01-01') + 2451545::bigint;
+  IF j >= 1721059 AND j < 1721424 THEN   -- the hidden year 0: 365 days
+    RETURN ARRAY[0, extract(month from DATE '2001-01-01' + (j - 1721059)::int)::int,
+                 extract(day from DATE '2001-01-01' + (j - 1721059)::int)::int];
+  END IF;
+  IF j < 1721059 THEN
+    j := j - 1;
+  END IF;
+  c := j + 32082;
+  n := (4 * c + 3) / 1461;
+  e := c - 1461 * n / 4;
+  m := (5 * e + 2) / 153;
+  RETURN ARRAY[(n - 4800 + m / 10)::int, (m + 3 - 12 * (m / 10))::int, (e - (153 * m + 2) / 5 + 1)::int];
+END $$;
+
+-- EXTRACT(YEAR | MONTH | DAY FROM d): field 1, 2 or 3.
+CREATE FUNCTION kavro.ora_extract(field int, d timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15'
+              THEN CASE field WHEN 1 THEN extract(year from d) WHEN 2 THEN extract(month from d) ELSE extract(day from d) END
+              ELSE (kavro.ora_fields(d))[field] END
+$$;
+
+-- A date before 15 October 1582 as the server's timestamp of the same
+-- calendar fields, for the server's to_char: 29 February of a year the
+-- server's calendar has no such day in (1500) is the 28th, and the day of the
+-- month prints from kavro.ora_extract or `on29th` instead. A year 0 has no
+-- timestamp on the server: refused rather than shown as another.
+CREATE FUNCTION kavro.ora_label_of(d timestamp) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  f int[] := kavro.ora_fields(d);
+BEGIN
+  IF f[1] = 0 THEN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = format(
+      'TO_CHAR of %s/%s/0 (Oracle''s year 0, before 1 AD) is not supported on the server',
+      lpad(f[3]::text, 2, '0'), lpad(f[2]::text, 2, '0'));
+  END IF;
+  IF f[2] = 2 AND f[3] = 29 AND make_date(f[1], 3, 1) - make_date(f[1], 2, 28) = 1 THEN
+    f[3] := 28;
+  END IF;
+  RETURN make_timestamp(f[1], f[2], f[3], 0, 0, 0) + (d - date_trunc('day', d));
+END $$;
+CREATE FUNCTION kavro.ora_label(d timestamp) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN d ELSE kavro.ora_label_of(d) END
+$$;
+
+-- TO_CHAR(d, model) where `pattern` prints calendar fields: `on29th` is the
+-- same pattern with the day of the month written out as on a 29th.
+CREATE FUNCTION kavro.ora_to_char_of(d timestamp, pattern text, on29th text) RETURNS text
+  LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  f int[] := kavro.ora_fields(d);
+BEGIN
+  RETURN to_char(kavro.ora_label_of(d),
+                 CASE WHEN f[2] = 2 AND f[3] = 29 AND f[1] <> 0
+                           AND make_date(f[1], 3, 1) - make_date(f[1], 2, 28) = 1 THEN on29th ELSE pattern END);
+END $$;
+CREATE FUNCTION kavro.ora_to_char(d timestamp, pattern text, on29th text) RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN to_char(d, pattern) ELSE kavro.ora_to_char_of(d, pattern, on29th) END
+$$;
+
+-- A date for a format element the server gives on its own calendar only
+-- (day of the year, weeks of the year, ISO years): one before 15 October
+-- 1582 is refused.
+CREATE FUNCTION kavro.ora_new_calendar(d timestamp, element text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' OR d IS NULL THEN d
+              ELSE kavro.ora_raise('TO_CHAR with ' || element || ' of a date before 15 October 1582 is not supported on the server',
+                                   concat(d, element))::timestamp END
+$$;
+
+-- A DATE in Oracle's range (J 1 to 31 December 9999); ORA-01841 outside it.
 CREATE FUNCTION kavro.ora_date_range(d timestamp) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN d < TIMESTAMP '4712-01-01 00:00:00 BC' OR d > TIMESTAMP '9999-12-31 23:59:59'
+  SELECT CASE WHEN d < TIMESTAMP '4714-11-25 00:00:00 BC' OR d > TIMESTAMP '9999-12-31 23:59:59'
               THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', d)::timestamp
               ELSE d END
 $$;
@@ -228,7 +339,7 @@ $$;
 -- timestamps (4713 BC) would fail while the statement is planned, also where
 -- no row ever computes it.
 CREATE FUNCTION kavro.ora_add_days(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN extract(epoch from d) + round(n * 86400) < extract(epoch from TIMESTAMP '4712-01-01 00:00:00 BC')
+  SELECT CASE WHEN extract(epoch from d) + round(n * 86400) < extract(epoch from TIMESTAMP '4714-11-25 00:00:00 BC')
                    OR extract(epoch from d) + round(n * 86400) > extract(epoch from TIMESTAMP '9999-12-31 23:59:59')
               THEN kavro.ora_raise('ORA-01841: (full) year must be between -4713 and +9999, and not be 0', concat(d, n))::timestamp
               ELSE d + round(n * 86400) * interval '1 second' END
@@ -239,13 +350,71 @@ CREATE FUNCTION kavro.ora_days_between(a timestamp, b timestamp) RETURNS numeric
   SELECT kavro.ora_div(extract(epoch from a) - extract(epoch from b), 86400)
 $$;
 
+-- The day of Oracle's calendar fields, with the time of day of `d`; ORA-01841
+-- outside DATE's range.
+CREATE FUNCTION kavro.ora_day_of(y int, m int, day int, d timestamp) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
+BEGIN
+  IF y < -4712 OR y > 9999 THEN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+  END IF;
+  RETURN kavro.ora_date_range(kavro.ora_of_j(kavro.ora_day_number(y, m, day)) + (d - date_trunc('day', d)));
+END $$;
+
+-- ADD_MONTHS, LAST_DAY and MONTHS_BETWEEN on Oracle's calendar fields, for a
+-- date (or a result) before 15 October 1582. A day October 1582 does not
+-- have becomes the 15th.
+CREATE FUNCTION kavro.ora_add_months_of(d timestamp, n int) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  f int[] := kavro.ora_fields(d);
+  i bigint := n::bigint + f[1]::bigint * 12 + (f[2] - 1);
+  y int;
+  m int;
+  day int;
+BEGIN
+  IF n < -1000000 OR n > 1000000 OR i < -4712 * 12 OR i > 9999 * 12 + 11 THEN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+  END IF;
+  y := floor(i / 12.0)::int;
+  m := (i - y::bigint * 12)::int + 1;
+  day := CASE WHEN f[3] = kavro.ora_days_in_month(f[1], f[2]) OR f[3] > kavro.ora_days_in_month(y, m)
+              THEN kavro.ora_days_in_month(y, m) ELSE f[3] END;
+  IF y = 1582 AND m = 10 AND day > 4 AND day < 15 THEN
+    day := 15;
+  END IF;
+  RETURN kavro.ora_day_of(y, m, day, d);
+END $$;
+CREATE FUNCTION kavro.ora_last_day_of(d timestamp) RETURNS timestamp LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  f int[] := kavro.ora_fields(d);
+BEGIN
+  RETURN kavro.ora_day_of(f[1], f[2], kavro.ora_days_in_month(f[1], f[2]), d);
+END $$;
+CREATE FUNCTION kavro.ora_months_between_of(a timestamp, b timestamp) RETURNS numeric LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  x int[] := kavro.ora_fields(a);
+  y int[] := kavro.ora_fields(b);
+  months bigint := (x[1] - y[1]) * 12 + x[2] - y[2];
+BEGIN
+  IF x[3] = y[3] OR (x[3] = kavro.ora_days_in_month(x[1], x[2]) AND y[3] = kavro.ora_days_in_month(y[1], y[2])) THEN
+    RETURN months;
+  END IF;
+  RETURN kavro.ora_div(months * 31 * 86400 + (x[3] - y[3]) * 86400 + extract(epoch from a::time) - extract(epoch from b::time),
+                       31 * 86400);
+END $$;
+
 -- ADD_MONTHS, LAST_DAY, NEXT_DAY keep the time of day (orafce's work on dates);
 -- ADD_MONTHS and NEXT_DAY can leave year 9999 (LAST_DAY stays in its month).
+-- A date from 15 October 1582 with a result there too is orafce's; an earlier
+-- one is Oracle's calendar's (above).
 CREATE FUNCTION kavro.ora_add_months(d timestamp, n int) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT kavro.ora_date_range(oracle.add_months(d::date, n) + (d - date_trunc('day', d)))
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15'
+                   AND (n >= 0 OR (n > -100000 AND d + make_interval(months => n) >= TIMESTAMP '1582-10-15'))
+              THEN kavro.ora_date_range(oracle.add_months(d::date, n) + (d - date_trunc('day', d)))
+              ELSE kavro.ora_add_months_of(d, n) END
 $$;
-CREATE FUNCTION kavro.ora_last_day(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT oracle.last_day(d::date) + (d - date_trunc('day', d))
+CREATE FUNCTION kavro.ora_last_day(d timestamp) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN oracle.last_day(d::date) + (d - date_trunc('day', d))
+              ELSE kavro.ora_last_day_of(d) END
 $$;
 CREATE FUNCTION kavro.ora_next_day(d timestamp, day text) RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN upper(btrim(day)) NOT IN ('SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY',
@@ -260,6 +429,7 @@ $$;
 CREATE FUNCTION kavro.ora_months_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE
     WHEN a IS NULL OR b IS NULL THEN NULL
+    WHEN a < TIMESTAMP '1582-10-15' OR b < TIMESTAMP '1582-10-15' THEN kavro.ora_months_between_of(a, b)
     WHEN extract(day from a) = extract(day from b)
          OR (a::date = oracle.last_day(a::date) AND b::date = oracle.last_day(b::date))
     THEN (extract(year from a) - extract(year from b)) * 12 + extract(month from a) - extract(month from b)
@@ -267,6 +437,99 @@ CREATE FUNCTION kavro.ora_months_between(a timestamp, b timestamp) RETURNS numer
                          * 31 * 86400
                        + (extract(day from a) - extract(day from b)) * 86400
                        + extract(epoch from a::time) - extract(epoch from b::time), 31 * 86400) END
+$$;
+
+-- TRUNC and ROUND of a date to a unit of Oracle's calendar (a century, year,
+-- ISO year, quarter, month, or week counted from 1 January or from the 1st)
+-- for a date before 1601, where the unit may start before 15 October 1582:
+-- the unit's first day and the next unit's, as Oracle's calendar counts them.
+-- ROUND goes up from the middle of a week or an ISO year, from 1 July, the
+-- 16th of the month (of the quarter's second month), a century's 51st year.
+CREATE FUNCTION kavro.ora_span_of(d timestamp, unit text, rounding boolean) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS $$
+DECLARE
+  u text := upper(btrim(unit));
+  f int[] := kavro.ora_fields(d);
+  j bigint := (d::date - DATE '2000-01-01') + 2451545::bigint;
+  lo bigint;
+  hi bigint;
+  half boolean := false;
+  up boolean := false;
+  first int;
+  y int;
+  jan4 bigint;
+BEGIN
+  IF u IN ('CC', 'SCC') THEN
+    first := CASE WHEN f[1] > 0 THEN (f[1] - 1) / 100 * 100 + 1 ELSE -(((-f[1] - 1) / 100 + 1) * 100) END;
+    lo := CASE WHEN first < -4712 THEN 1 ELSE kavro.ora_day_number(first, 1, 1) END;
+    hi := CASE WHEN first + 100 > 9999 THEN 5373485
+               ELSE kavro.ora_day_number(CASE WHEN first + 100 = 0 THEN 1 ELSE first + 100 END, 1, 1) END;
+    up := f[1] >= first + 50;
+  ELSIF u IN ('SYYYY', 'YYYY', 'YEAR', 'SYEAR', 'YYY', 'YY', 'Y') THEN
+    lo := kavro.ora_day_number(f[1], 1, 1);
+    hi := CASE WHEN f[1] >= 9999 THEN 5373485 ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+    up := f[2] >= 7;
+  ELSIF u IN ('IYYY', 'IYY', 'IY', 'I') THEN
+    -- ISO years start on the Monday of the week holding 4 January.
+    y := CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END;
+    jan4 := kavro.ora_day_number(y, 1, 4);
+    IF j >= jan4 - (jan4 % 7) THEN
+      first := y;
+    ELSE
+      jan4 := kavro.ora_day_number(f[1], 1, 4);
+      first := CASE WHEN j < jan4 - (jan4 % 7) THEN CASE WHEN f[1] = 1 THEN -1 ELSE f[1] - 1 END ELSE f[1] END;
+    END IF;
+    jan4 := kavro.ora_day_number(first, 1, 4);
+    lo := greatest(jan4 - (jan4 % 7), 1);
+    IF first >= 9999 THEN
+      hi := 5373485;
+    ELSE
+      jan4 := kavro.ora_day_number(CASE WHEN first = -1 THEN 1 ELSE first + 1 END, 1, 4);
+      hi := jan4 - (jan4 % 7);
+    END IF;
+    half := true;
+  ELSIF u = 'Q' THEN
+    first := (f[2] - 1) / 3 * 3 + 1;
+    lo := kavro.ora_day_number(f[1], first, 1);
+    hi := CASE WHEN first + 3 <= 12 THEN kavro.ora_day_number(f[1], first + 3, 1)
+               WHEN f[1] >= 9999 THEN 5373485
+               ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+    up := f[2] > first + 1 OR (f[2] = first + 1 AND f[3] >= 16);
+  ELSIF u IN ('MONTH', 'MON', 'MM', 'RM') THEN
+    lo := kavro.ora_day_number(f[1], f[2], 1);
+    hi := CASE WHEN f[2] < 12 THEN kavro.ora_day_number(f[1], f[2] + 1, 1)
+               WHEN f[1] >= 9999 THEN 5373485
+               ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+    up := f[3] >= 16;
+  ELSIF u IN ('WW', 'W') THEN
+    first := CASE WHEN u = 'WW' THEN 1 ELSE f[2] END;
+    lo := kavro.ora_day_number(f[1], first, 1);
+    lo := lo + (j - lo) / 7 * 7;
+    hi := lo + 7;
+    half := true;
+  ELSIF rounding THEN
+    RETURN kavro.ora_date_range(oracle.round(d, unit));
+  ELSE
+    RETURN oracle.trunc(d, unit);
+  END IF;
+  hi := least(hi, 5373485);
+  IF half THEN
+    up := 2 * extract(epoch from d - kavro.ora_of_j(lo)) >= (hi - lo) * 86400;
+  END IF;
+  IF rounding AND up THEN
+    IF hi > 5373484 THEN
+      RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+    END IF;
+    RETURN kavro.ora_of_j(hi);
+  END IF;
+  RETURN kavro.ora_of_j(lo);
+END $$;
+CREATE FUNCTION kavro.ora_trunc_date(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1601-01-01' THEN oracle.trunc(d, unit) ELSE kavro.ora_span_of(d, unit, false) END
+$$;
+CREATE FUNCTION kavro.ora_round_date(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '1601-01-01' THEN kavro.ora_date_range(oracle.round(d, unit))
+              ELSE kavro.ora_span_of(d, unit, true) END
 $$;
 
 -- The RR year of a two-digit year: 00-49 in this or the next century, 50-99 in
@@ -287,12 +550,13 @@ CREATE FUNCTION kavro.ora_make_date(y int, mo int, d int, h int, mi int, s int) 
     WHEN mo < 1 OR mo > 12 THEN kavro.ora_raise('ORA-01843: not a valid month', concat(y, mo, d, h, mi, s))::timestamp
     WHEN d < 1 OR d > 31 THEN
       kavro.ora_raise('ORA-01847: day of month must be between 1 and last day of month', concat(y, mo, d, h, mi, s))::timestamp
-    WHEN d > extract(day from make_date(y, mo, 1) + interval '1 month - 1 day') THEN
+    WHEN d > kavro.ora_days_in_month(y, mo) OR (y = 1582 AND mo = 10 AND d > 4 AND d < 15) THEN
       kavro.ora_raise('ORA-01839: date not valid for month specified', concat(y, mo, d, h, mi, s))::timestamp
     WHEN h < 0 OR h > 23 THEN kavro.ora_raise('ORA-01850: hour must be between 0 and 23', concat(y, mo, d, h, mi, s))::timestamp
     WHEN mi < 0 OR mi > 59 THEN kavro.ora_raise('ORA-01851: minutes must be between 0 and 59', concat(y, mo, d, h, mi, s))::timestamp
     WHEN s < 0 OR s > 59 THEN kavro.ora_raise('ORA-01852: seconds must be between 0 and 59', concat(y, mo, d, h, mi, s))::timestamp
-    ELSE make_timestamp(y, mo, d, h, mi, s) END
+    WHEN y > 1582 OR (y = 1582 AND (mo > 10 OR (mo = 10 AND d >= 15))) THEN make_timestamp(y, mo, d, h, mi, s)
+    ELSE kavro.ora_of_j(kavro.ora_day_number(y, mo, d)) + make_interval(hours => h, mins => mi, secs => s) END
 $$;
 
 -- The DATE a TO_DATE match gives: m holds the text of each field f names
@@ -305,12 +569,13 @@ CREATE FUNCTION kavro.ora_date_of_fields(m text[], f text[]) RETURNS timestamp L
       kavro.ora_raise('ORA-01849: hour must be between 1 and 12', concat(m, f))::timestamp
     WHEN sssss IS NOT NULL AND sssss::int > 86399 THEN
       kavro.ora_raise('ORA-01853: seconds in day must be between 0 and 86399', concat(m, f))::timestamp
-    WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 365 + CASE WHEN make_date(year, 3, 1) - make_date(year, 2, 28) = 2 THEN 1 ELSE 0 END) THEN
+    WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 337 + kavro.ora_days_in_month(year, 2)) THEN
       kavro.ora_raise('ORA-01848: day of year must be between 1 and 365 (366 for leap year)', concat(m, f))::timestamp
     WHEN j IS NOT NULL AND (j::int < 1 OR j::int > 5373484) THEN
       kavro.ora_raise('ORA-01854: julian date must be between 1 and 5373484', concat(m, f))::timestamp
     WHEN j IS NOT NULL THEN to_timestamp(j, 'J')::timestamp + coalesce(sssss::int, 0) * interval '1 second'
-    WHEN ddd IS NOT NULL THEN make_date(year, 1, 1) + (ddd::int - 1) + make_interval(secs => coalesce(sssss::int, hour * 3600 + minute * 60 + second))
+    WHEN ddd IS NOT NULL THEN kavro.ora_make_date(year, 1, 1, 0, 0, 0) + (ddd::int - 1) * interval '1 day'
+                              + make_interval(secs => coalesce(sssss::int, hour * 3600 + minute * 60 + second))
     WHEN sssss IS NOT NULL THEN kavro.ora_make_date(year, month, day, 0, 0, 0) + sssss::int * interval '1 second'
     ELSE kavro.ora_make_date(year, month, day, hour, minute, second) END
   FROM (SELECT x.*, coalesce(month_of_number, month_of_name, extract(month from localtimestamp)::int) AS month,

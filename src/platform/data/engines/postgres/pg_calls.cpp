@@ -151,12 +151,24 @@ Sql Printer::call(const Expr& e)
         // plus half a week.
         if (round && a[1]->kind == ExprKind::Literal && a[1]->text.trimmed().compare(u"IW", Qt::CaseInsensitive) == 0)
             return result(QStringLiteral("date_trunc('week', %1 + interval '3 days 12 hours')").arg(timestamp(*a[0])));
-        return result(QStringLiteral("oracle.%1(%2, %3)")
-                          .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])));
+        // Days, hours and weeks by weekday run alike on both calendars;
+        // a century, year, quarter, month or week counted from 1 January or
+        // from the 1st is a unit of Oracle's calendar fields, which differ
+        // from the server's before 15 October 1582.
+        static const QStringList kDayUnits = {QStringLiteral("DDD"), QStringLiteral("DD"), QStringLiteral("J"),
+                                              QStringLiteral("IW"), QStringLiteral("DAY"), QStringLiteral("DY"),
+                                              QStringLiteral("D"), QStringLiteral("HH"), QStringLiteral("HH12"),
+                                              QStringLiteral("HH24"), QStringLiteral("MI")};
+        if (a[1]->kind == ExprKind::Literal && kDayUnits.contains(a[1]->text.trimmed().toUpper()))
+            return result(QStringLiteral("oracle.%1(%2, %3)")
+                              .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])));
+        return {QStringLiteral("kavro.ora_%1_date(%2, %3)")
+                    .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])),
+                PgType::Timestamp};
     }
     case FunctionId::Extract: {
-        const char* field = e.field == ExtractField::Year ? "year" : e.field == ExtractField::Month ? "month" : "day";
-        return {QStringLiteral("extract(%1 from %2)").arg(QLatin1String(field), timestamp(*a[0])), PgType::Numeric};
+        const int field = e.field == ExtractField::Year ? 1 : e.field == ExtractField::Month ? 2 : 3;
+        return {QStringLiteral("kavro.ora_extract(%1, %2)").arg(field).arg(timestamp(*a[0])), PgType::Numeric};
     }
 
     // Conversions

@@ -23,8 +23,10 @@ namespace {
 }
 
 struct DatePiece {
-    QString pattern;   // to_char pattern, or empty when `sql` is set
+    QString pattern;     // to_char pattern, or empty when `sql` is set
     QString sql;
+    QString date;        // the timestamp the pattern prints
+    QString pattern29;   // `pattern` with the day of the month as the text of a 29th
 };
 
 } // namespace
@@ -48,13 +50,36 @@ Sql formatDate(const QString& ts, const QString& model)
         throw Error(QString::fromUtf8(e.what()));
     }
 
-    std::vector<DatePiece> pieces;
-    auto pattern = [&](const QString& p) {
-        if (pieces.empty() || !pieces.back().sql.isEmpty())
-            pieces.push_back({});
-        pieces.back().pattern += p;
+    // The server keeps a DATE as the day itself; before 15 October 1582
+    // Oracle's calendar fields are the Julian calendar's (pg_calendar.h).
+    // Fields print from `label` (the server's timestamp of the same fields:
+    // kavro.ora_to_char for a pattern, with `pattern29` for a 29 February the
+    // server's calendar does not have), J, weekdays and times from the day
+    // itself; the day of the year and the weeks and ISO years counted from it
+    // are the server's own from that day on only, and are refused before it.
+    const QString label = QStringLiteral("kavro.ora_label(%1)").arg(ts);
+    auto newCalendar = [&](const char* element) {
+        return QStringLiteral("kavro.ora_new_calendar(%1, '%2')").arg(ts, QLatin1String(element));
     };
-    auto sql = [&](const QString& s) { pieces.push_back({{}, s}); };
+    QString date = label;   // the timestamp the next element prints
+
+    std::vector<DatePiece> pieces;
+    auto dayPattern = [&](const QString& p, const QString& on29th) {
+        if (pieces.empty() || !pieces.back().sql.isEmpty() || pieces.back().date != date)
+            pieces.push_back({{}, {}, date, {}});
+        pieces.back().pattern += p;
+        pieces.back().pattern29 += on29th;
+    };
+    auto pattern = [&](const QString& p) { dayPattern(p, p); };
+    // Literal text and punctuation go with whatever is printed next to them.
+    auto text = [&](const QString& p) {
+        if (!pieces.empty() && pieces.back().sql.isEmpty()) {
+            pieces.back().pattern += p;
+            pieces.back().pattern29 += p;
+        } else
+            pattern(p);
+    };
+    auto sql = [&](const QString& s) { pieces.push_back({{}, s, {}, {}}); };
     auto cased = [](const QString& name, Format::LetterCase c) {
         return c == Format::LetterCase::Upper ? name.toUpper()
                : c == Format::LetterCase::Lower ? name.toLower()
@@ -63,7 +88,7 @@ Sql formatDate(const QString& ts, const QString& model)
     // A word PostgreSQL prints in upper and lower case only.
     auto word = [&](const QString& name, Format::LetterCase c) {
         if (c == Format::LetterCase::Capitalised)
-            sql(QStringLiteral("initcap(to_char(%1, '%2'))").arg(ts, name));
+            sql(QStringLiteral("initcap(to_char(%1, '%2'))").arg(date, name));
         else
             pattern(cased(name, c));
     };
@@ -71,6 +96,32 @@ Sql formatDate(const QString& ts, const QString& model)
     bool fill = false;   // FM: no padding
     for (const Format::Element& e : format.elements()) {
         const QString fm = fill ? QStringLiteral("FM") : QString();
+        switch (e.kind) {
+        case K::J:
+        case K::D:
+        case K::DY:
+        case K::DAY:
+        case K::AM:
+        case K::AMDots:
+        case K::HH:
+        case K::HH12:
+        case K::HH24:
+        case K::MI:
+        case K::SS:
+        case K::SSSSS: date = ts; break;
+        case K::DDD: date = newCalendar("DDD"); break;
+        case K::WW: date = newCalendar("WW"); break;
+        case K::IW: date = newCalendar("IW"); break;
+        case K::IYYY:
+        case K::IYY:
+        case K::IY:
+        case K::I: date = newCalendar("IYYY"); break;
+        case K::Literal:
+        case K::Punctuation:
+        case K::FillMode:
+        case K::Exact: break;
+        default: date = label; break;
+        }
         // PostgreSQL's name of a numeric element, and the SQL of its value.
         QString pg;
         QString value;
@@ -78,13 +129,13 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::Literal: {
             QString literal = QString::fromUtf8(format.text(e).data(), qsizetype(format.text(e).size()));
             literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-            pattern(u'"' + literal + u'"');
+            text(u'"' + literal + u'"');
             continue;
         }
         case K::Punctuation: {
             QString p = QString::fromUtf8(format.text(e).data(), qsizetype(format.text(e).size()));
             p.replace(u'\\', QStringLiteral("\\\\"));
-            pattern(p);
+            text(p);
             continue;
         }
         case K::FillMode: fill = !fill; continue;
@@ -99,14 +150,14 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::MONTH: pattern(fm + cased(QStringLiteral("MONTH"), e.letterCase)); continue;
         case K::RM:
             if (e.letterCase == Format::LetterCase::Capitalised)
-                sql(QStringLiteral("initcap(to_char(%1, '%2RM'))").arg(ts, fm));
+                sql(QStringLiteral("initcap(to_char(%1, '%2RM'))").arg(date, fm));
             else
                 pattern(fm + cased(QStringLiteral("RM"), e.letterCase));
             continue;
         case K::YEAR:
         case K::SYEAR: {
             // The year in words, as years are spoken (TWENTY TWENTY).
-            QString words = QStringLiteral("kavro.ora_spell_year(extract(year from %1)::int)").arg(ts);
+            QString words = QStringLiteral("kavro.ora_spell_year(extract(year from %1)::int)").arg(date);
             if (e.letterCase == Format::LetterCase::Lower)
                 words = QStringLiteral("lower(%1)").arg(words);
             else if (e.letterCase == Format::LetterCase::Capitalised)
@@ -117,9 +168,9 @@ Sql formatDate(const QString& ts, const QString& model)
             continue;
         }
         case K::SSSSS:
-            value = QStringLiteral("to_char(%1, 'SSSS')::int").arg(ts);
+            value = QStringLiteral("to_char(%1, 'SSSS')::int").arg(date);
             if (e.suffix == Format::Suffix::None) {
-                const QString seconds = QStringLiteral("to_char(%1, 'SSSS')").arg(ts);
+                const QString seconds = QStringLiteral("to_char(%1, 'SSSS')").arg(date);
                 sql(fill ? seconds : QStringLiteral("lpad(%1, 5, '0')").arg(seconds));
                 continue;
             }
@@ -133,7 +184,7 @@ Sql formatDate(const QString& ts, const QString& model)
             break;
         case K::RR: pg = QStringLiteral("YY"); break;
         case K::RRRR: pg = QStringLiteral("YYYY"); break;
-        case K::YCommaYYY: pg = QStringLiteral("Y,YYY"); value = QStringLiteral("extract(year from %1)::int").arg(ts); break;
+        case K::YCommaYYY: pg = QStringLiteral("Y,YYY"); value = QStringLiteral("extract(year from %1)::int").arg(date); break;
         case K::CC: pg = QStringLiteral("CC"); break;
         case K::D: pg = QStringLiteral("D"); break;
         case K::DD: pg = QStringLiteral("DD"); break;
@@ -158,14 +209,31 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::YY: pg = QStringLiteral("YY"); break;
         case K::Y: pg = QStringLiteral("Y"); break;
         }
+        // The day of the month (DD, and W that counts its weeks) as it prints
+        // on a 29th.
+        QString on29th;
+        if (e.kind == K::DD) {
+            value = QStringLiteral("kavro.ora_extract(3, %1)::int").arg(ts);
+            on29th = QStringLiteral("29");
+        } else if (e.kind == K::W) {
+            value = QStringLiteral("(kavro.ora_extract(3, %1)::int + 6) / 7").arg(ts);
+            on29th = QStringLiteral("5");
+        }
         if (value.isEmpty())
-            value = QStringLiteral("to_char(%1, '%2')::int").arg(ts, pg == u"Y,YYY" ? QStringLiteral("YYYY") : pg);
+            value = QStringLiteral("to_char(%1, '%2')::int").arg(date, pg == u"Y,YYY" ? QStringLiteral("YYYY") : pg);
+        const QString th = e.letterCase == Format::LetterCase::Upper ? QStringLiteral("TH") : QStringLiteral("th");
         switch (e.suffix) {
         case Format::Suffix::None:
-            pattern(fm + pg);
+            if (on29th.isEmpty())
+                pattern(fm + pg);
+            else
+                dayPattern(fm + pg, u'"' + on29th + u'"');
             break;
         case Format::Suffix::Th:
-            pattern(fm + pg + (e.letterCase == Format::LetterCase::Upper ? QStringLiteral("TH") : QStringLiteral("th")));
+            if (on29th.isEmpty())
+                pattern(fm + pg + th);
+            else
+                dayPattern(fm + pg + th, u'"' + on29th + th + u'"');
             break;
         case Format::Suffix::Sp:
         case Format::Suffix::SpTh: {
@@ -183,8 +251,14 @@ Sql formatDate(const QString& ts, const QString& model)
     }
 
     QStringList parts;
-    for (const DatePiece& p : pieces)
-        parts << (p.sql.isEmpty() ? QStringLiteral("to_char(%1, %2)").arg(ts, quoteLiteral(p.pattern)) : p.sql);
+    for (const DatePiece& p : pieces) {
+        if (!p.sql.isEmpty())
+            parts << p.sql;
+        else if (p.date == label)
+            parts << QStringLiteral("kavro.ora_to_char(%1, %2, %3)").arg(ts, quoteLiteral(p.pattern), quoteLiteral(p.pattern29));
+        else
+            parts << QStringLiteral("to_char(%1, %2)").arg(p.date, quoteLiteral(p.pattern));
+    }
     if (parts.isEmpty())
         return {QStringLiteral("NULL::text"), PgType::Text};
     return {QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || "))), PgType::Text};

@@ -2,6 +2,7 @@
 // Calls and conversions are pg_calls.cpp's.
 
 #include "platform/data/engines/postgres/pg_printer_detail.h"
+#include "platform/data/engines/postgres/pg_calendar.h"
 #include "platform/data/oracle/analyzer_detail.h"
 
 #include <QRegularExpression>
@@ -546,9 +547,20 @@ Sql Printer::literal(const Expr& e)
     case TypeKind::Number:
         return {e.text.startsWith(u'-') ? u'(' + e.text + u')' : e.text,
                 isIntegerText(e.text) ? PgType::Int : PgType::Numeric};
-    case TypeKind::Date:
+    case TypeKind::Date: {
+        // Before 15 October 1582 the literal's fields are Oracle's Julian
+        // calendar's; the server gets the day itself (pg_calendar.h). A day
+        // October 1582 does not have is NULL, as on the file.
+        if (e.text.size() >= 10 && e.text.left(10) < QLatin1String("1582-10-15")) {
+            const QDate fields = QDate::fromString(e.text.left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime time = e.text.size() > 10 ? QTime::fromString(e.text.mid(11), QStringLiteral("HH:mm:ss")) : QTime(0, 0);
+            const auto text = serverTimestampText(fields, time.isValid() ? time.msecsSinceStartOfDay() : 0, false);
+            return text ? Sql{QStringLiteral("TIMESTAMP ") + quoteLiteral(*text), PgType::Timestamp}
+                        : Sql{QStringLiteral("NULL::timestamp"), PgType::Timestamp};
+        }
         return {QStringLiteral("TIMESTAMP ") + quoteLiteral(e.text.size() == 10 ? e.text + QStringLiteral(" 00:00:00") : e.text),
                 PgType::Timestamp};
+    }
     case TypeKind::Varchar2:
     case TypeKind::Char:
         return {quoteLiteral(e.text) + QStringLiteral("::text"), PgType::Text};

@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/data_error.h"
 #include "platform/data/dialect/oracle_dialect.h"
+#include "platform/data/engines/postgres/pg_calendar.h"
 #include "platform/data/engines/postgres/pg_role.h"
 #include "platform/data/engines/postgres/pg_errors.h"
 #include "platform/data/engines/postgres/pg_result_types.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace kavro::data {
@@ -37,6 +39,10 @@ struct Bound {
     QByteArray text;
     bool null = true;
 };
+
+// A date parameter Oracle's calendar does not have, as the file says it.
+const QString kDateOutOfRange = QStringLiteral(
+    "ORA-01841: (full) year must be between -4713 and +9999, and not be 0 (a date parameter outside Oracle's range)");
 
 Bound bindValue(const QVariant& v)
 {
@@ -82,14 +88,22 @@ Bound bindValue(const QVariant& v)
             b.null = true;
             return b;
         }
+        // Oracle's fields; the server keeps the day itself (pg_calendar.h).
+        const auto text = pg::serverTimestampText(dt.date(), dt.time().msecsSinceStartOfDay(), true);
+        if (!text)
+            throw DataError(kDateOutOfRange);
         b.type = kTimestamp;
-        b.text = (dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz"))).toLatin1();
+        b.text = text->toLatin1();
         return b;
     }
-    case QMetaType::QDate:
+    case QMetaType::QDate: {
+        const auto text = pg::serverTimestampText(v.toDate(), 0, false);
+        if (!text)
+            throw DataError(kDateOutOfRange);
         b.type = kTimestamp;
-        b.text = (v.toDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toLatin1();
+        b.text = text->toLatin1();
         return b;
+    }
     case QMetaType::QByteArray:
         b.type = kBytea;
         b.text = "\\x" + v.toByteArray().toHex();
@@ -137,11 +151,15 @@ DeclaredType declaredType(Oid type, int mod)
     }
 }
 
-// "2026-03-04 12:00:00[.ffffff]" as the Julian day the result table keeps:
-// the wall-clock value read digit by digit, never through a time zone (a
-// midnight the local zone skips stays midnight).
+// "2026-03-04 12:00:00[.ffffff][ BC]" as the Julian day the result table
+// keeps: the wall-clock value read digit by digit, never through a time zone
+// (a midnight the local zone skips stays midnight). The table keeps Oracle's
+// fields, which differ from the server's before 15 October 1582.
 bool parseTimestamp(const char* s, int len, double& julian)
 {
+    const bool bc = len > 3 && std::memcmp(s + len - 3, " BC", 3) == 0;
+    if (bc)
+        len -= 3;
     auto number = [&](int at, int digits, int& out) {
         if (at + digits > len)
             return false;
@@ -156,7 +174,9 @@ bool parseTimestamp(const char* s, int len, double& julian)
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
     if (!number(0, 4, y) || len < 10 || s[4] != '-' || !number(5, 2, mo) || s[7] != '-' || !number(8, 2, d))
         return false;
-    const QDate date(y, mo, d);
+    QDate date(bc ? -y : y, mo, d);
+    if (bc || pg::beforeGregorianStart(y, mo, d))
+        date = pg::oracleFieldsOf(date);
     if (!date.isValid())
         return false;
     if (len >= 19) {
