@@ -55,8 +55,9 @@ Sql formatDate(const QString& ts, const QString& model)
     // Fields print from `label` (the server's timestamp of the same fields:
     // kavro.ora_to_char for a pattern, with `pattern29` for a 29 February the
     // server's calendar does not have), J, weekdays and times from the day
-    // itself; the day of the year and the weeks and ISO years counted from it
-    // are the server's own from that day on only, and are refused before it.
+    // itself; the day of the year, the weeks counted from it and ISO weeks
+    // from stamps that print the same (kavro.ora_doy_stamp,
+    // kavro.ora_iso_week_stamp), ISO years by kavro.ora_iso_year_text.
     const QString label = QStringLiteral("kavro.ora_label(%1)").arg(ts);
     auto newCalendar = [&](const char* element) {
         return QStringLiteral("kavro.ora_new_calendar(%1, '%2')").arg(ts, QLatin1String(element));
@@ -94,6 +95,10 @@ Sql formatDate(const QString& ts, const QString& model)
     };
 
     bool fill = false;   // FM: no padding
+    // Oracle's year (negative before 1 AD), and the sign of SYYYY, SCC and
+    // SYEAR: '-' before 1 AD, else a blank (none under FM).
+    const QString year = QStringLiteral("kavro.ora_extract(1, %1)").arg(ts);
+    auto sign = [&] { sql(QStringLiteral("CASE WHEN %1 < 0 THEN '-' ELSE '%2' END").arg(year, fill ? QString() : QStringLiteral(" "))); };
     for (const Format::Element& e : format.elements()) {
         const QString fm = fill ? QStringLiteral("FM") : QString();
         switch (e.kind) {
@@ -109,13 +114,16 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::MI:
         case K::SS:
         case K::SSSSS: date = ts; break;
-        case K::DDD: date = newCalendar("DDD"); break;
-        case K::WW: date = newCalendar("WW"); break;
-        case K::IW: date = newCalendar("IW"); break;
+        case K::DDD:
+        case K::WW: date = QStringLiteral("kavro.ora_doy_stamp(%1)").arg(ts); break;
+        case K::IW: date = QStringLiteral("kavro.ora_iso_week_stamp(%1)").arg(ts); break;
         case K::IYYY:
         case K::IYY:
         case K::IY:
-        case K::I: date = newCalendar("IYYY"); break;
+        case K::I:
+            if (e.suffix != Format::Suffix::None)
+                date = newCalendar("IYYY");
+            break;
         case K::Literal:
         case K::Punctuation:
         case K::FillMode:
@@ -157,13 +165,13 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::YEAR:
         case K::SYEAR: {
             // The year in words, as years are spoken (TWENTY TWENTY).
-            QString words = QStringLiteral("kavro.ora_spell_year(extract(year from %1)::int)").arg(date);
+            QString words = QStringLiteral("kavro.ora_spell_year(abs(%1)::int)").arg(year);
             if (e.letterCase == Format::LetterCase::Lower)
                 words = QStringLiteral("lower(%1)").arg(words);
             else if (e.letterCase == Format::LetterCase::Capitalised)
                 words = QStringLiteral("initcap(%1)").arg(words);
-            if (e.kind == K::SYEAR && !fill)
-                pattern(QStringLiteral(" "));
+            if (e.kind == K::SYEAR)
+                sign();
             sql(words);
             continue;
         }
@@ -175,17 +183,29 @@ Sql formatDate(const QString& ts, const QString& model)
                 continue;
             }
             break;
-        case K::SCC:
         case K::SYYYY:
-            // The sign position of a year of our era: a blank, none under FM.
-            if (!fill)
-                pattern(QStringLiteral(" "));
-            pg = e.kind == K::SCC ? QStringLiteral("CC") : QStringLiteral("YYYY");
+            sign();
+            pg = QStringLiteral("YYYY");
             break;
+        case K::SCC:
+        case K::CC: {
+            // The century of the year's digits (01 for 1 to 100, also BC).
+            value = QStringLiteral("((abs(%1)::int + 99) / 100)").arg(year);
+            if (e.kind == K::SCC)
+                sign();
+            if (e.suffix == Format::Suffix::Sp || e.suffix == Format::Suffix::SpTh) {
+                pg = QStringLiteral("CC");
+                break;
+            }
+            QString ccModel = fill ? QStringLiteral("FM99") : QStringLiteral("FM00");
+            if (e.suffix == Format::Suffix::Th)
+                ccModel += e.letterCase == Format::LetterCase::Upper ? QStringLiteral("TH") : QStringLiteral("th");
+            sql(QStringLiteral("to_char(%1, '%2')").arg(value, ccModel));
+            continue;
+        }
         case K::RR: pg = QStringLiteral("YY"); break;
         case K::RRRR: pg = QStringLiteral("YYYY"); break;
-        case K::YCommaYYY: pg = QStringLiteral("Y,YYY"); value = QStringLiteral("extract(year from %1)::int").arg(date); break;
-        case K::CC: pg = QStringLiteral("CC"); break;
+        case K::YCommaYYY: pg = QStringLiteral("Y,YYY"); value = QStringLiteral("abs(%1)::int").arg(year); break;
         case K::D: pg = QStringLiteral("D"); break;
         case K::DD: pg = QStringLiteral("DD"); break;
         case K::DDD: pg = QStringLiteral("DDD"); break;
@@ -208,6 +228,11 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::YYY: pg = QStringLiteral("YYY"); break;
         case K::YY: pg = QStringLiteral("YY"); break;
         case K::Y: pg = QStringLiteral("Y"); break;
+        }
+        if ((e.kind == K::IYYY || e.kind == K::IYY || e.kind == K::IY || e.kind == K::I)
+            && e.suffix == Format::Suffix::None) {
+            sql(QStringLiteral("kavro.ora_iso_year_text(%1, '%2', %3)").arg(ts, fm + pg).arg(pg.size()));
+            continue;
         }
         // The day of the month (DD, and W that counts its weeks) as it prints
         // on a 29th.
