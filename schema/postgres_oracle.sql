@@ -319,18 +319,19 @@ CREATE FUNCTION kavro.ora_to_char(d timestamp, pattern text, on29th text) RETURN
 $$;
 
 -- A date for a format element the server gives on its own calendar only
--- (one with a TH or SP suffix on an ISO year): one before 15 October 1582 is
--- refused.
+-- (one with a TH or SP suffix on an ISO year): one before 1583's first ISO
+-- week is refused.
 CREATE FUNCTION kavro.ora_new_calendar(d timestamp, element text) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' OR d IS NULL THEN d
-              ELSE kavro.ora_raise('TO_CHAR with ' || element || ' of a date before 15 October 1582 is not supported on the server',
+  SELECT CASE WHEN d >= TIMESTAMP '1583-01-10' OR d IS NULL THEN d
+              ELSE kavro.ora_raise('TO_CHAR with ' || element || ' of a date before 10 January 1583 is not supported on the server',
                                    concat(d, element))::timestamp END
 $$;
 
 -- The day of the year (DDD, and WW that counts its weeks), the ISO week (IW)
--- and the ISO year (IYYY IYY IY I) of a date before 15 October 1582, counted
--- on Oracle's calendar: the ISO year starts on the Monday of the week that
--- holds 4 January. The stamps are server timestamps that print the same
+-- and the ISO year (IYYY IYY IY I) counted on Oracle's calendar, up to 1583's
+-- first ISO week (1582 lost ten days, and its ISO year started on the Julian
+-- 4 January): the ISO year starts on the Monday of the week that holds
+-- 4 January. The stamps are server timestamps that print the same
 -- DDD, WW or IW: the n-th day of 2000 (a leap year), the n-th day of ISO year
 -- 2004 (53 weeks).
 CREATE FUNCTION kavro.ora_iso_start(y int) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
@@ -356,15 +357,15 @@ BEGIN
   RETURN (DATE '2000-01-01' + ((d::date - DATE '2000-01-01') + 2451545 - kavro.ora_day_number(f[1], 1, 1))::int)::timestamp;
 END $$;
 CREATE FUNCTION kavro.ora_doy_stamp(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN d ELSE kavro.ora_doy_stamp_of(d) END
+  SELECT CASE WHEN d >= TIMESTAMP '1583-01-01' THEN d ELSE kavro.ora_doy_stamp_of(d) END
 $$;
 CREATE FUNCTION kavro.ora_iso_week_stamp(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN d
+  SELECT CASE WHEN d >= TIMESTAMP '1583-01-10' THEN d
               ELSE (DATE '2003-12-29' + ((d::date - DATE '2000-01-01') + 2451545
                                          - kavro.ora_iso_start(kavro.ora_iso_year_of(d)))::int)::timestamp END
 $$;
 CREATE FUNCTION kavro.ora_iso_year_text(d timestamp, pattern text, digits int) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1582-10-15' THEN to_char(d, pattern)
+  SELECT CASE WHEN d >= TIMESTAMP '1583-01-10' THEN to_char(d, pattern)
               WHEN left(pattern, 2) = 'FM' THEN (abs(kavro.ora_iso_year_of(d)) % (10 ^ digits)::int)::text
               ELSE lpad((abs(kavro.ora_iso_year_of(d)) % (10 ^ digits)::int)::text, digits, '0') END
 $$;

@@ -19,6 +19,17 @@ const char* const kDates[] = {"DATE '2018-11-04'",
                               "DATE '1999-12-31'",
                               "DATE '2020-01-31'",
                               "TO_DATE('29/02/2020 13:05:09', 'DD/MM/YYYY HH24:MI:SS')",
+                              // Oracle's calendar is Julian before 15 October 1582
+                              // (and has a hidden year 0 before 1 AD). Near
+                              // these no year is a leap year on one calendar and
+                              // not on the other: the file keeps a date as the
+                              // proleptic Gregorian julianday of its fields, which
+                              // has no 29 February 1500 (a table case, listed).
+                              "DATE '1582-10-04'",
+                              "TO_DATE('15/10/1582 06:00', 'DD/MM/YYYY HH24:MI')",
+                              "DATE '1200-02-29'",
+                              "TO_DATE('2000000', 'J')",
+                              "TO_DATE('1000000', 'J')",
                               // A bare NULL here would take its type from the context
                               // (ROUND(NULL, 'IW') is a number's ROUND): keep it a date.
                               "TO_DATE(NULL)"};
