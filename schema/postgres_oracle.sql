@@ -544,6 +544,11 @@ BEGIN
                WHEN f[1] >= 9999 THEN 5373485
                ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
     up := f[3] >= 16;
+  ELSIF u IN ('IW', 'DAY', 'DY', 'D') THEN
+    -- Weeks from Monday (IW) or Sunday; DATE's first week from its first day.
+    hi := j - CASE WHEN u = 'IW' THEN j % 7 ELSE (j % 7 + 1) % 7 END + 7;
+    lo := greatest(hi - 7, 1);
+    half := true;
   ELSIF u IN ('WW', 'W') THEN
     first := CASE WHEN u = 'WW' THEN 1 ELSE f[2] END;
     lo := kavro.ora_day_number(f[1], first, 1);
@@ -567,11 +572,25 @@ BEGIN
   END IF;
   RETURN kavro.ora_of_j(lo);
 END $$;
+-- TRUNC and ROUND to a week by weekday: orafce's, but ROUND to IW goes to the
+-- nearest Monday (orafce stays within the ISO year: Friday 31/12/1999 went
+-- back to Monday 27/12), and DATE's first week starts on its first day.
+CREATE FUNCTION kavro.ora_trunc_week(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d >= TIMESTAMP '4714-12-02 00:00:00 BC' THEN oracle.trunc(d, unit) ELSE kavro.ora_span_of(d, unit, false) END
+$$;
+CREATE FUNCTION kavro.ora_round_week(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN d < TIMESTAMP '4714-12-02 00:00:00 BC' THEN kavro.ora_span_of(d, unit, true)
+              WHEN upper(btrim(unit)) = 'IW' THEN kavro.ora_date_range(date_trunc('week', d + interval '3 days 12 hours'))
+              ELSE kavro.ora_date_range(oracle.round(d, unit)) END
+$$;
+-- A unit that is not a literal.
 CREATE FUNCTION kavro.ora_trunc_date(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1601-01-01' THEN oracle.trunc(d, unit) ELSE kavro.ora_span_of(d, unit, false) END
+  SELECT CASE WHEN upper(btrim(unit)) IN ('IW', 'DAY', 'DY', 'D') THEN kavro.ora_trunc_week(d, unit)
+              WHEN d >= TIMESTAMP '1601-01-01' THEN oracle.trunc(d, unit) ELSE kavro.ora_span_of(d, unit, false) END
 $$;
 CREATE FUNCTION kavro.ora_round_date(d timestamp, unit text) RETURNS timestamp LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN d >= TIMESTAMP '1601-01-01' THEN kavro.ora_date_range(oracle.round(d, unit))
+  SELECT CASE WHEN upper(btrim(unit)) IN ('IW', 'DAY', 'DY', 'D') THEN kavro.ora_round_week(d, unit)
+              WHEN d >= TIMESTAMP '1601-01-01' THEN kavro.ora_date_range(oracle.round(d, unit))
               ELSE kavro.ora_span_of(d, unit, true) END
 $$;
 

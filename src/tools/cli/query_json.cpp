@@ -1,6 +1,7 @@
 #include "tools/cli/query_json.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/oracle/lib/date.h"
 #include "platform/data/query.h"
 #include "tools/cli/json.h"
 
@@ -96,6 +97,18 @@ QString cellJson(const data::ResultTable& t, int row, int col, Kind kind)
     if (c.kind == data::Cell::Null)
         return QStringLiteral("null");
     if (kind == Kind::Date && (c.kind == data::Cell::Int || c.kind == data::Cell::Double)) {
+        // Oracle's calendar fields; a year before 1 AD with its sign
+        // (-4712-01-01 is J 1), which QDate's ISO text leaves empty.
+        if (const auto d = ::kavro::oracle::Date::fromSqliteJulianDay(c.kind == data::Cell::Int ? double(c.i) : c.d)) {
+            return jsonString(QStringLiteral("%1%2-%3-%4T%5:%6:%7")
+                                  .arg(d->year() < 0 ? QStringLiteral("-") : QString())
+                                  .arg(std::abs(d->year()), 4, 10, QLatin1Char('0'))
+                                  .arg(d->month(), 2, 10, QLatin1Char('0'))
+                                  .arg(d->day(), 2, 10, QLatin1Char('0'))
+                                  .arg(d->hour(), 2, 10, QLatin1Char('0'))
+                                  .arg(d->minute(), 2, 10, QLatin1Char('0'))
+                                  .arg(d->second(), 2, 10, QLatin1Char('0')));
+        }
         const QDateTime dt = t.variant(c, col).toDateTime();
         return jsonString(dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(QStringLiteral("HH:mm:ss")));
     }

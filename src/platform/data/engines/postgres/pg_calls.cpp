@@ -146,25 +146,24 @@ Sql Printer::call(const Expr& e)
         if (a.size() < 2)
             return result(round ? QStringLiteral("date_trunc('day', %1 + interval '12 hours')").arg(timestamp(*a[0]))
                                 : QStringLiteral("date_trunc('day', %1)").arg(timestamp(*a[0])));
-        // orafce rounds to IW within the ISO year (Friday 31/12/1999 went back
-        // to Monday 27/12); the nearest Monday is the Monday after the date
-        // plus half a week.
-        if (round && a[1]->kind == ExprKind::Literal && a[1]->text.trimmed().compare(u"IW", Qt::CaseInsensitive) == 0)
-            return result(QStringLiteral("date_trunc('week', %1 + interval '3 days 12 hours')").arg(timestamp(*a[0])));
-        // Days, hours and weeks by weekday run alike on both calendars;
-        // a century, year, quarter, month or week counted from 1 January or
-        // from the 1st is a unit of Oracle's calendar fields, which differ
-        // from the server's before 15 October 1582.
+        // Weeks by weekday (kavro.ora_*_week: orafce's, rounded to IW from the
+        // nearest Monday, and in DATE's first week counted from its first day),
+        // days, hours and minutes run alike on both calendars; a century,
+        // year, quarter, month or week counted from 1 January or from the 1st
+        // is a unit of Oracle's calendar fields, which differ from the
+        // server's before 15 October 1582 (kavro.ora_*_date).
+        const QString unit = a[1]->kind == ExprKind::Literal ? a[1]->text.trimmed().toUpper() : QString();
+        const QString name = round ? QStringLiteral("round") : QStringLiteral("trunc");
+        static const QStringList kWeeks = {QStringLiteral("IW"), QStringLiteral("DAY"), QStringLiteral("DY"),
+                                           QStringLiteral("D")};
+        if (kWeeks.contains(unit))
+            return {QStringLiteral("kavro.ora_%1_week(%2, %3)").arg(name, timestamp(*a[0]), text(*a[1])), PgType::Timestamp};
         static const QStringList kDayUnits = {QStringLiteral("DDD"), QStringLiteral("DD"), QStringLiteral("J"),
-                                              QStringLiteral("IW"), QStringLiteral("DAY"), QStringLiteral("DY"),
-                                              QStringLiteral("D"), QStringLiteral("HH"), QStringLiteral("HH12"),
-                                              QStringLiteral("HH24"), QStringLiteral("MI")};
-        if (a[1]->kind == ExprKind::Literal && kDayUnits.contains(a[1]->text.trimmed().toUpper()))
-            return result(QStringLiteral("oracle.%1(%2, %3)")
-                              .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])));
-        return {QStringLiteral("kavro.ora_%1_date(%2, %3)")
-                    .arg(round ? QStringLiteral("round") : QStringLiteral("trunc"), timestamp(*a[0]), text(*a[1])),
-                PgType::Timestamp};
+                                              QStringLiteral("HH"), QStringLiteral("HH12"), QStringLiteral("HH24"),
+                                              QStringLiteral("MI")};
+        if (kDayUnits.contains(unit))
+            return result(QStringLiteral("oracle.%1(%2, %3)").arg(name, timestamp(*a[0]), text(*a[1])));
+        return {QStringLiteral("kavro.ora_%1_date(%2, %3)").arg(name, timestamp(*a[0]), text(*a[1])), PgType::Timestamp};
     }
     case FunctionId::Extract: {
         const int field = e.field == ExtractField::Year ? 1 : e.field == ExtractField::Month ? 2 : 3;
