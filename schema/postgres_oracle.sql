@@ -7,7 +7,9 @@
 -- They are SQL functions of one expression, so the planner inlines them into
 -- the statement: nothing here runs per row as a procedure (each is declared
 -- no less volatile than its body, or the planner would not inline it). The
--- one procedure, kavro.ora_raise, runs only on the way to an error. A
+-- procedures are kavro.ora_raise, which runs only on the way to an error, and
+-- those for Oracle's calendar fields of a date before 15 October 1582 (or
+-- 1601 for a TRUNC/ROUND unit), which run only for such a date. A
 -- function that may raise is STABLE (an IMMUTABLE one is folded while the
 -- statement is planned, before the condition that guards it is known).
 

@@ -3,6 +3,8 @@
 #include "platform/data/oracle/lib/date.h"
 #include "platform/data/oracle/lib/error.h"
 
+#include <cstdlib>
+
 namespace kavro::data::pg {
 
 std::optional<QString> serverTimestampText(const QDate& fields, int msOfDay, bool withMilliseconds)
