@@ -217,7 +217,15 @@ Sql formatDate(const QString& ts, const QString& model)
         case K::IYY: pg = QStringLiteral("IYY"); break;
         case K::IY: pg = QStringLiteral("IY"); break;
         case K::I: pg = QStringLiteral("I"); break;
-        case K::J: pg = QStringLiteral("J"); break;
+        case K::J:
+            // Seven digits, as J 1 (0000001) prints; the server's has no zeros.
+            if (e.suffix == Format::Suffix::None) {
+                const QString j = QStringLiteral("to_char(%1, 'J')").arg(date);
+                sql(fill ? j : QStringLiteral("lpad(%1, 7, '0')").arg(j));
+                continue;
+            }
+            pg = QStringLiteral("J");
+            break;
         case K::MI: pg = QStringLiteral("MI"); break;
         case K::MM: pg = QStringLiteral("MM"); break;
         case K::Q: pg = QStringLiteral("Q"); break;
