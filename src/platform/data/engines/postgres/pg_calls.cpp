@@ -41,8 +41,11 @@ const Expr* literalArgument(const Expr& e, size_t i)
 
 QString Printer::integer(const Expr& e)
 {
+    // A literal of more digits than an int holds is clamped as any other
+    // value is (ADD_MONTHS(d, 99999999999) is ORA-01841, not a bigint the
+    // function does not take).
     const Sql s = expr(e);
-    if (s.type == PgType::Int && e.kind == ExprKind::Literal)
+    if (s.type == PgType::Int && e.kind == ExprKind::Literal && s.text.size() <= 9)
         return s.text;
     return QStringLiteral("kavro.ora_int(%1)").arg(numeric(s));
 }
