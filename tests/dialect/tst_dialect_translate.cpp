@@ -120,6 +120,10 @@ void TestDialectTranslate::singleStatement_data()
         << "SELECT ORA_ADD(ORA_SUB_X(\"T\".\"N\", 1), \"T\".\"N\") AS \"A\", ORA_DIV(\"T\".\"N\", 3) AS \"B\", "
            "ORA_SUB_DAYS(\"T\".\"D\", 1) AS \"C\", ORA_DAYS_BETWEEN(\"T\".\"D\", \"T\".\"D\") AS \"E\", "
            "ORA_TO_CHAR_DATE(\"T\".\"D\") AS \"F\" FROM \"t\"";
+    QTest::newRow("a total handed on exactly only where it can outgrow a REAL")
+        << "select to_char(sum(n)) a, sum(n - 1) * 2 b, sum(n / 3) * 3 c, to_char(avg(n)) d from t"
+        << "SELECT ORA_TO_CHAR_NUM(ORA_SUM(\"T\".\"N\")) AS \"A\", ORA_MUL(ORA_SUM(ORA_SUB_X(\"T\".\"N\", 1)), 2) AS \"B\", "
+           "ORA_MUL(ORA_SUM_X(ORA_DIV_X(\"T\".\"N\", 3)), 3) AS \"C\", ORA_TO_CHAR_NUM(ORA_AVG_X(\"T\".\"N\")) AS \"D\" FROM \"t\"";
     QTest::newRow("a date parameter compares plainly")
         << "select n from t where d = :dia and n = :n" << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"D\" = :DIA) AND (\"T\".\"N\" = :N)";
     QTest::newRow("decode as a null-safe CASE")

@@ -891,17 +891,29 @@ void exec(sqlite3* db, const char* sql)
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// While one lives, resultNumber hands on exact decimal text.
+struct ExactResult {
+    ExactResult() { tExactResult = true; }
+    ~ExactResult() { tExactResult = false; }
+    ExactResult(const ExactResult&) = delete;
+    ExactResult& operator=(const ExactResult&) = delete;
+};
+
 // The _X form of a NUMBER function (see resultNumber).
 template <Function F>
 void exactResult(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    struct Exact {
-        Exact() { tExactResult = true; }
-        ~Exact() { tExactResult = false; }
-        Exact(const Exact&) = delete;
-        Exact& operator=(const Exact&) = delete;
-    } exact;
+    const ExactResult exact;
     F(ctx, argc, argv);
+}
+
+// The _X form of SUM and AVG: the total or average of values that carry
+// more digits than a REAL, handed on to another of the module's functions.
+template <void (*F)(sqlite3_context*)>
+void exactAggregateResult(sqlite3_context* ctx)
+{
+    const ExactResult exact;
+    F(ctx);
 }
 
 [[noreturn]] void setUpFailed(sqlite3* db)
@@ -1061,6 +1073,14 @@ void install(sqlite3* db, Session* session)
             != SQLITE_OK
         || sqlite3_create_window_function(db, "ORA_AVG", 1, pure, ctx, sumStep<true>, sumResult<true>, sumResult<true>,
                                           sumStep<false>, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_window_function(db, "ORA_SUM_X", 1, pure, ctx, sumStep<true>,
+                                          exactAggregateResult<sumResult<false>>,
+                                          exactAggregateResult<sumResult<false>>, sumStep<false>, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_window_function(db, "ORA_AVG_X", 1, pure, ctx, sumStep<true>,
+                                          exactAggregateResult<sumResult<true>>,
+                                          exactAggregateResult<sumResult<true>>, sumStep<false>, nullptr)
             != SQLITE_OK)
         setUpFailed(db);
 

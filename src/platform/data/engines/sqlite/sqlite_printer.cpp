@@ -676,13 +676,15 @@ private:
     }
 
     // A NUMBER that can hold more digits than a REAL keeps: one the module's
-    // functions compute, or one that CASE, DECODE, NVL, COALESCE, GREATEST,
-    // LEAST, a sign or (with `views`) an inline view's column or a scalar
-    // subquery hands on from such a value.
+    // functions compute, an average, a total of such values, or one that
+    // CASE, DECODE, NVL, COALESCE, GREATEST, LEAST, a sign or (with `views`)
+    // an inline view's column or a scalar subquery hands on from such a value.
     static bool needsDigits(const Expr& a, bool views = true)
     {
         if (computedNumber(a))
             return true;
+        if (a.kind == ExprKind::Call && (a.function == FunctionId::Sum || a.function == FunctionId::Avg))
+            return exactTotal(a, views);
         if ((a.kind == ExprKind::Column || a.kind == ExprKind::Subquery) && !views)
             return false;
         if (a.kind == ExprKind::Subquery && !a.type.isNumber())
@@ -690,6 +692,63 @@ private:
         std::vector<const Expr*> values;
         return oracle::detail::handedOn(a, values)
                && std::any_of(values.begin(), values.end(), [views](const Expr* v) { return needsDigits(*v, views); });
+    }
+
+    // A NUMBER whose digits can run on without end from values a REAL holds:
+    // a quotient, an average, a root or power, the months or days between
+    // two dates, a text read as a number, a literal longer than a REAL, or
+    // what arithmetic, a numeric function or CASE ... makes of one. A sum,
+    // difference or product of short values can outgrow a REAL too, but only
+    // with values some 15 digits apart.
+    static bool endlessDigits(const Expr& a, bool views)
+    {
+        switch (a.kind) {
+        case ExprKind::Literal:
+            return a.type.isNumber() && longNumber(a.text);
+        case ExprKind::Binary:
+            if (a.op == Op::Divide || a.op == Op::DaysBetween)
+                return true;
+            if (a.op != Op::Add && a.op != Op::Subtract && a.op != Op::Multiply)
+                return false;
+            return endlessDigits(*a.args[0], views) || endlessDigits(*a.args[1], views);
+        case ExprKind::Convert:
+            return a.conversion == Conversion::TextToNumber;
+        case ExprKind::Call:
+            switch (a.function) {
+            case FunctionId::Avg:
+            case FunctionId::Power:
+            case FunctionId::Sqrt:
+            case FunctionId::MonthsBetween:
+            case FunctionId::ToNumber:
+                return true;
+            case FunctionId::Sum:
+            case FunctionId::Abs:
+            case FunctionId::Mod:
+            case FunctionId::RoundNumber:
+            case FunctionId::TruncNumber:
+                return endlessDigits(*a.args[0], views) || (a.args.size() > 1 && endlessDigits(*a.args[1], views));
+            default:
+                break;
+            }
+            break;
+        case ExprKind::Column:
+        case ExprKind::Subquery:
+            if (!views || !a.type.isNumber())
+                return false;
+            break;
+        default:
+            break;
+        }
+        std::vector<const Expr*> values;
+        return oracle::detail::handedOn(a, values)
+               && std::any_of(values.begin(), values.end(), [views](const Expr* v) { return endlessDigits(*v, views); });
+    }
+    // A SUM or AVG whose result can need more digits than a REAL: every
+    // average, a total only of values with endless digits (totals of weights
+    // and counts keep the SQL SQLite plans and runs fastest).
+    static bool exactTotal(const Expr& e, bool views = true)
+    {
+        return e.function == FunctionId::Avg || endlessDigits(*e.args[0], views);
     }
 
     static bool columnNeedsDigits(const Query& q, int column)
@@ -1130,10 +1189,13 @@ QString Printer::call(const Expr& e)
     case FunctionId::Avg:
     case FunctionId::Min:
     case FunctionId::Max: {
+        // A total or average that can need more digits than a REAL goes
+        // exactly into another of the module's functions (SUM(v / 3) * 3).
         static const char* const names[] = {"ORA_SUM", "ORA_AVG", "min", "max"};
         const bool own = e.function == FunctionId::Sum || e.function == FunctionId::Avg;
+        const char* name = names[int(e.function) - int(FunctionId::Sum)];
         out = QStringLiteral("%1(%2%3)")
-                  .arg(QLatin1String(names[int(e.function) - int(FunctionId::Sum)]),
+                  .arg(own ? numberFunction(name, exact && exactTotal(e)) : QString(QLatin1String(name)),
                        e.distinct ? QStringLiteral("DISTINCT ") : QString(), own ? exactArgs(e) : args(e));
         break;
     }
