@@ -50,7 +50,8 @@ const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'
 // keeps the digits of a sum or a remainder past Oracle's 40 (a table case,
 // listed). Quotients of 40 digits (manyDigits) go into TO_CHAR, a comparison
 // and an inline view's column, straight or through CASE, DECODE, NVL, NVL2,
-// COALESCE, NULLIF, GREATEST, LEAST or a sign, which both engines keep exact.
+// COALESCE, NULLIF, GREATEST, LEAST, a sign or SUM/AVG of one row, which both
+// engines keep exact.
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
 const char* const kLongDivisors[] = {"3", "7", "-6", "0.3"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
@@ -376,7 +377,7 @@ QString Generator::statement()
     m_caseMapped = false;
     const int depth = 1 + pick(3);
     Kind k;
-    switch (pick(24)) {
+    switch (pick(25)) {
     case 20:
         // ROWNUM keeps the first rows as the table holds them, before the sort.
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v WHERE %2 AND ROWNUM <= %3 ORDER BY e, v.id")
@@ -429,6 +430,19 @@ QString Generator::statement()
         return QStringLiteral("SELECT w.id, %1 AS r FROM (SELECT v.id, %2 AS e FROM kavro.teste_valor v) w WHERE w.e %3 %4 "
                               "OR w.id > 4 ORDER BY w.id")
             .arg(one(reads), manyDigits(depth), one(kComparisons), one(kNumbers));
+    }
+    case 24: {
+        // A total or an average handed on to an operator, TO_CHAR, NVL or a
+        // comparison: of quotients of many digits one row at a time (the
+        // server keeps a total of several past a NUMBER's digits, a table
+        // case, listed), of other numbers by group.
+        static const char* const reads[] = {"SUM(%1) * 3", "TO_CHAR(SUM(%1) * 3)", "TO_CHAR(AVG(%1))", "AVG(%1) * 7",
+                                            "NVL(SUM(%1), 0) - 1", "-AVG(%1)",
+                                            "CASE WHEN AVG(%1) * 3 = SUM(%1) THEN 1 ELSE 0 END"};
+        const bool quotients = chance(60);
+        const QString read = one(reads).arg(quotients ? manyDigits(depth) : number(depth - 1));
+        const QString key = quotients ? QStringLiteral("v.id") : QStringLiteral("v.g");
+        return QStringLiteral("SELECT %1, COUNT(*) AS n, %2 AS r FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(key, read);
     }
     default:
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY e, v.id").arg(anyExpr(depth));
