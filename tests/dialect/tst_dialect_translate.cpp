@@ -124,6 +124,11 @@ void TestDialectTranslate::singleStatement_data()
         << "select to_char(sum(n)) a, sum(n - 1) * 2 b, sum(n / 3) * 3 c, to_char(avg(n)) d from t"
         << "SELECT ORA_TO_CHAR_NUM(ORA_SUM(\"T\".\"N\")) AS \"A\", ORA_MUL(ORA_SUM(ORA_SUB_X(\"T\".\"N\", 1)), 2) AS \"B\", "
            "ORA_MUL(ORA_SUM_X(ORA_DIV_X(\"T\".\"N\", 3)), 3) AS \"C\", ORA_TO_CHAR_NUM(ORA_AVG_X(\"T\".\"N\")) AS \"D\" FROM \"t\"";
+    QTest::newRow("quotients sorted, grouped and compared by MAX exactly; a column as SQLite sorts it")
+        << "select n / 3 q, max(n / 3) m from t group by n / 3, n order by 1, n"
+        << "SELECT ORA_DIV(\"T\".\"N\", 3) AS \"Q\", ORA_MAX(ORA_DIV_X(\"T\".\"N\", 3)) AS \"M\" FROM \"t\" "
+           "GROUP BY ORA_NUM_KEY(ORA_DIV_X(\"T\".\"N\", 3)), \"T\".\"N\" ORDER BY ORA_NUM_KEY(ORA_DIV_X(\"T\".\"N\", 3)) NULLS LAST, "
+           "\"T\".\"N\" NULLS LAST, ORA_NUM_KEY(ORA_MAX_X(ORA_DIV_X(\"T\".\"N\", 3))) NULLS LAST";
     QTest::newRow("a date parameter compares plainly")
         << "select n from t where d = :dia and n = :n" << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"D\" = :DIA) AND (\"T\".\"N\" = :N)";
     QTest::newRow("decode as a null-safe CASE")

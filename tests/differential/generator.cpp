@@ -51,7 +51,7 @@ const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'
 // listed). Quotients of 40 digits (manyDigits) go into TO_CHAR, a comparison
 // and an inline view's column, straight or through CASE, DECODE, NVL, NVL2,
 // COALESCE, NULLIF, GREATEST, LEAST, a sign or SUM/AVG of one row, which both
-// engines keep exact.
+// engines keep exact, and into ORDER BY, GROUP BY, PARTITION BY and MIN/MAX.
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
 const char* const kLongDivisors[] = {"3", "7", "-6", "0.3"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
@@ -377,7 +377,7 @@ QString Generator::statement()
     m_caseMapped = false;
     const int depth = 1 + pick(3);
     Kind k;
-    switch (pick(25)) {
+    switch (pick(26)) {
     case 20:
         // ROWNUM keeps the first rows as the table holds them, before the sort.
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v WHERE %2 AND ROWNUM <= %3 ORDER BY e, v.id")
@@ -443,6 +443,22 @@ QString Generator::statement()
         const QString read = one(reads).arg(quotients ? manyDigits(depth) : number(depth - 1));
         const QString key = quotients ? QStringLiteral("v.id") : QStringLiteral("v.g");
         return QStringLiteral("SELECT %1, COUNT(*) AS n, %2 AS r FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(key, read);
+    }
+    case 25: {
+        // Quotients of many digits sorted, grouped, partitioned by and taken
+        // MIN/MAX of, where values that differ only past 15 digits stay apart.
+        const QString q = manyDigits(depth);
+        switch (pick(4)) {
+        case 0: return QStringLiteral("SELECT v.id, TO_CHAR(%1) AS e FROM kavro.teste_valor v ORDER BY %1 DESC, v.id").arg(q);
+        case 1:
+            return QStringLiteral("SELECT TO_CHAR(%1) AS e, COUNT(*) AS n FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(q);
+        case 2:
+            return QStringLiteral("SELECT v.g, TO_CHAR(MIN(%1)) AS mi, MAX(%1) * 3 AS ma FROM kavro.teste_valor v GROUP BY v.g "
+                                  "ORDER BY v.g")
+                .arg(q);
+        default:
+            return QStringLiteral("SELECT v.id, COUNT(*) OVER (PARTITION BY %1) AS n FROM kavro.teste_valor v ORDER BY v.id").arg(q);
+        }
     }
     default:
         return QStringLiteral("SELECT v.id, %1 AS e FROM kavro.teste_valor v ORDER BY e, v.id").arg(anyExpr(depth));

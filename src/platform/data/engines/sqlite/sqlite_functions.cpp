@@ -9,6 +9,7 @@
 #include "platform/data/oracle/lib/nls.h"
 #include "platform/data/oracle/lib/number.h"
 #include "platform/data/oracle/lib/number_format.h"
+#include "platform/data/oracle/lib/number_key.h"
 #include "platform/data/oracle/lib/short_decimal.h"
 #include "platform/data/oracle/lib/text.h"
 
@@ -212,6 +213,54 @@ void compareNumbers(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const Number b = *numberOf(argv[1]);
         sqlite3_result_int(ctx, a < b ? -1 : b < a ? 1 : 0);
     });
+}
+
+// A NUMBER as a BLOB that SQLite's byte comparison sorts, groups and tells
+// apart as the numbers, to the last of their digits (NULL stays NULL).
+void numberKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(ctx, argc, argv))
+        return;
+    guarded(ctx, [&] {
+        unsigned char key[ora::kMaxOrderKey];
+        const std::size_t size = ora::orderKey(*numberOf(argv[0]), key);
+        sqlite3_result_blob(ctx, key, int(size), SQLITE_TRANSIENT);
+    });
+}
+
+// MIN and MAX of NUMBERs compared exactly. SQLite's zeroed aggregate memory
+// is an empty one.
+struct ExtremeState {
+    bool any;
+    Number best;
+};
+static_assert(std::is_trivially_copyable_v<ExtremeState>);
+
+template <bool Greatest>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return;
+    auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, int(sizeof(ExtremeState))));
+    if (!s)
+        return;
+    guarded(ctx, [&] {
+        const std::optional<Number> v = numberOf(argv[0]);
+        if (v && (!s->any || (Greatest ? s->best < *v : *v < s->best))) {
+            s->best = *v;
+            s->any = true;
+        }
+    });
+}
+
+void extremeResult(sqlite3_context* ctx)
+{
+    const auto* s = static_cast<const ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->any) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    guarded(ctx, [&] { resultNumber(ctx, s->best); });
 }
 
 template <char Op>
@@ -962,6 +1011,7 @@ void install(sqlite3* db, Session* session)
         {"ORA_DIV", 2, pure, arithmetic<'/'>},
         {"ORA_NUM_CMP", 2, pure, compareNumbers},
         {"ORA_NUM", 1, pure, numberFunction1<sameNumber>},
+        {"ORA_NUM_KEY", 1, pure, numberKey},
         {"ORA_GREATEST", -1, pure, extremeNumber<true>},
         {"ORA_LEAST", -1, pure, extremeNumber<false>},
         {"ORA_ABS", 1, pure, numberFunction1<absOf>},
@@ -1068,6 +1118,20 @@ void install(sqlite3* db, Session* session)
         for (const Def& d : list)
             if (sqlite3_create_function_v2(db, d.name, d.args, d.flags, ctx, d.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
                 setUpFailed(db);
+    struct AggregateDef {
+        const char* name;
+        Function step;
+        void (*result)(sqlite3_context*);
+    };
+    const AggregateDef aggregates[] = {
+        {"ORA_MIN", extremeStep<false>, extremeResult},
+        {"ORA_MAX", extremeStep<true>, extremeResult},
+        {"ORA_MIN_X", extremeStep<false>, exactAggregateResult<extremeResult>},
+        {"ORA_MAX_X", extremeStep<true>, exactAggregateResult<extremeResult>},
+    };
+    for (const AggregateDef& a : aggregates)
+        if (sqlite3_create_function_v2(db, a.name, 1, pure, ctx, nullptr, a.step, a.result, nullptr) != SQLITE_OK)
+            setUpFailed(db);
     if (sqlite3_create_window_function(db, "ORA_SUM", 1, pure, ctx, sumStep<true>, sumResult<false>, sumResult<false>,
                                        sumStep<false>, nullptr)
             != SQLITE_OK

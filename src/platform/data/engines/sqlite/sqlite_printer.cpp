@@ -158,7 +158,8 @@ public:
             out += compoundBranch(*q.right, true);
         }
         if (!q.orderBy.empty())
-            out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+            out += QStringLiteral(" ORDER BY ")
+                + orderItems(q.orderBy, q.kind == Query::Kind::Select ? q.select.get() : nullptr);
         if (q.kind == Query::Kind::Select && q.select->rowLimit)
             out += QStringLiteral(" LIMIT ORA_ROW_LIMIT(%1)").arg(expr(*q.select->rowLimit));
         return out;
@@ -314,7 +315,7 @@ private:
         const QString head = selectList(s);
         QString tail = grouping(s);
         if (!orderBy.empty())
-            tail += QStringLiteral(" ORDER BY ") + orderItems(orderBy);
+            tail += QStringLiteral(" ORDER BY ") + orderItems(orderBy, &s);
         m_lifted.pop_back();
         if (lifted.columns.isEmpty())
             lifted.columns << QStringLiteral("1 AS \"k0\"");
@@ -462,7 +463,7 @@ private:
                 // Oracle groups by a constant like by any value; SQLite would
                 // read a bare integer here as a select-list position.
                 const bool constant = isSignedLiteral(*e);
-                g << (constant && e->type.isNumber() ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e)) : expr(*e));
+                g << (constant && e->type.isNumber() ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e)) : sortKey(*e));
             }
             out += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
         }
@@ -488,11 +489,28 @@ private:
         return table + QStringLiteral(" AS ") + quoted(item.name);
     }
 
-    QString orderItems(const std::vector<OrderItem>& items)
+    // A NUMBER SQLite itself sorts, groups or partitions by: its order key
+    // where it can need more digits than a REAL (values that differ only
+    // past 15 digits stay apart), else the value as SQLite compares it.
+    QString sortKey(const Expr& e)
+    {
+        if (e.type.isNumber() && needsDigits(e))
+            return QStringLiteral("ORA_NUM_KEY(%1)").arg(exactArg(e));
+        return expr(e);
+    }
+
+    // The items of an ORDER BY; a position of `block`'s select list sorts by
+    // the item's key where it needs one (a compound query's positions stay).
+    QString orderItems(const std::vector<OrderItem>& items, const Select* block = nullptr)
     {
         QStringList parts;
         for (const OrderItem& o : items) {
-            QString s = o.expr ? expr(*o.expr) : QString::number(o.position);
+            const Expr* item = o.expr ? o.expr.get()
+                : block && o.position >= 1 && size_t(o.position) <= block->items.size()
+                    ? block->items[size_t(o.position - 1)].expr.get()
+                    : nullptr;
+            const bool keyed = item && item->type.isNumber() && needsDigits(*item);
+            QString s = keyed ? sortKey(*item) : o.expr ? expr(*o.expr) : QString::number(o.position);
             if (o.descending)
                 s += QStringLiteral(" DESC");
             s += o.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
@@ -685,6 +703,8 @@ private:
             return true;
         if (a.kind == ExprKind::Call && (a.function == FunctionId::Sum || a.function == FunctionId::Avg))
             return exactTotal(a, views);
+        if (a.kind == ExprKind::Call && (a.function == FunctionId::Min || a.function == FunctionId::Max))
+            return a.type.isNumber() && needsDigits(*a.args[0], views);
         if ((a.kind == ExprKind::Column || a.kind == ExprKind::Subquery) && !views)
             return false;
         if (a.kind == ExprKind::Subquery && !a.type.isNumber())
@@ -722,6 +742,8 @@ private:
             case FunctionId::ToNumber:
                 return true;
             case FunctionId::Sum:
+            case FunctionId::Min:
+            case FunctionId::Max:
             case FunctionId::Abs:
             case FunctionId::Mod:
             case FunctionId::RoundNumber:
@@ -857,7 +879,7 @@ QString Printer::window(const Window& w)
     if (!w.partitionBy.empty()) {
         QStringList p;
         for (const ExprPtr& e : w.partitionBy)
-            p << expr(*e);
+            p << sortKey(*e);
         parts << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
     }
     if (!w.orderBy.empty())
@@ -1194,6 +1216,12 @@ QString Printer::call(const Expr& e)
         static const char* const names[] = {"ORA_SUM", "ORA_AVG", "min", "max"};
         const bool own = e.function == FunctionId::Sum || e.function == FunctionId::Avg;
         const char* name = names[int(e.function) - int(FunctionId::Sum)];
+        // MIN and MAX of such NUMBERs compare them exactly (as aggregates;
+        // over a window SQLite's own compare the REALs).
+        if (!own && !e.window && e.type.isNumber() && needsDigits(*e.args[0]))
+            return QStringLiteral("%1(%2%3)")
+                .arg(numberFunction(e.function == FunctionId::Min ? "ORA_MIN" : "ORA_MAX", exact),
+                     e.distinct ? QStringLiteral("DISTINCT ") : QString(), exactArgs(e));
         out = QStringLiteral("%1(%2%3)")
                   .arg(own ? numberFunction(name, exact && exactTotal(e)) : QString(QLatin1String(name)),
                        e.distinct ? QStringLiteral("DISTINCT ") : QString(), own ? exactArgs(e) : args(e));
