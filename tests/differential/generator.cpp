@@ -51,7 +51,8 @@ const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'
 // listed). Quotients of 40 digits (manyDigits) go into TO_CHAR, a comparison
 // and an inline view's column, straight or through CASE, DECODE, NVL, NVL2,
 // COALESCE, NULLIF, GREATEST, LEAST, a sign or SUM/AVG of one row, which both
-// engines keep exact, and into ORDER BY, GROUP BY, PARTITION BY and MIN/MAX.
+// engines keep exact, and into ORDER BY, GROUP BY, PARTITION BY, MIN/MAX,
+// DISTINCT and IN (subquery).
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
 const char* const kLongDivisors[] = {"3", "7", "-6", "0.3"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
@@ -445,10 +446,11 @@ QString Generator::statement()
         return QStringLiteral("SELECT %1, COUNT(*) AS n, %2 AS r FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(key, read);
     }
     case 25: {
-        // Quotients of many digits sorted, grouped, partitioned by and taken
-        // MIN/MAX of, where values that differ only past 15 digits stay apart.
+        // Quotients of many digits sorted, grouped, partitioned by, taken
+        // MIN/MAX of, made DISTINCT and looked up IN a subquery, where values
+        // that differ only past 15 digits stay apart.
         const QString q = manyDigits(depth);
-        switch (pick(4)) {
+        switch (pick(6)) {
         case 0: return QStringLiteral("SELECT v.id, TO_CHAR(%1) AS e FROM kavro.teste_valor v ORDER BY %1 DESC, v.id").arg(q);
         case 1:
             return QStringLiteral("SELECT TO_CHAR(%1) AS e, COUNT(*) AS n FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(q);
@@ -456,8 +458,14 @@ QString Generator::statement()
             return QStringLiteral("SELECT v.g, TO_CHAR(MIN(%1)) AS mi, MAX(%1) * 3 AS ma FROM kavro.teste_valor v GROUP BY v.g "
                                   "ORDER BY v.g")
                 .arg(q);
-        default:
+        case 3:
             return QStringLiteral("SELECT v.id, COUNT(*) OVER (PARTITION BY %1) AS n FROM kavro.teste_valor v ORDER BY v.id").arg(q);
+        case 4: return QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT DISTINCT %1 AS e, v.g FROM kavro.teste_valor v)").arg(q);
+        default:
+            return QStringLiteral("SELECT x.id FROM (SELECT v.id, %1 AS e FROM kavro.teste_valor v) x WHERE x.e %2IN "
+                                  "(SELECT y.e FROM (SELECT v.id, %3 AS e FROM kavro.teste_valor v) y WHERE y.id %4 x.id) "
+                                  "ORDER BY x.id")
+                .arg(q, chance(30) ? QStringLiteral("NOT ") : QString(), manyDigits(depth), chance(50) ? "<>" : "<=");
         }
     }
     default:

@@ -407,7 +407,7 @@ private:
     QString selectList(const Select& s)
     {
         QString out = QStringLiteral("SELECT ");
-        if (s.distinct)
+        if (s.distinct && !distinctByKeys(s))
             out += QStringLiteral("DISTINCT ");
         QStringList items;
         for (size_t i = 0; i < s.items.size(); ++i) {
@@ -454,12 +454,39 @@ private:
         return out;
     }
 
+    // A DISTINCT block whose rows hold a NUMBER that can need more digits
+    // than a REAL (and no group function, window or ROWNUM) is grouped by
+    // every item instead, such numbers by their order keys: SQLite's
+    // DISTINCT would take values that differ only past 15 digits as one.
+    static bool distinctByKeys(const Select& s)
+    {
+        if (!s.distinct || !s.groupBy.empty() || s.having)
+            return false;
+        bool digits = false;
+        for (const SelectItem& i : s.items) {
+            bool plain = !oracle::detail::hasAggregate(*i.expr);
+            oracle::detail::visit(*i.expr, [&](const Expr& x) {
+                plain = plain && !(x.kind == ExprKind::Call && x.window) && x.kind != ExprKind::Rownum;
+            });
+            if (!plain)
+                return false;
+            digits = digits || (i.expr->type.isNumber() && needsDigits(*i.expr));
+        }
+        return digits;
+    }
+
     QString grouping(const Select& s)
     {
         QString out;
-        if (!s.groupBy.empty()) {
+        std::vector<const Expr*> groups;
+        for (const ExprPtr& e : s.groupBy)
+            groups.push_back(e.get());
+        if (distinctByKeys(s))
+            for (const SelectItem& i : s.items)
+                groups.push_back(i.expr.get());
+        if (!groups.empty()) {
             QStringList g;
-            for (const ExprPtr& e : s.groupBy) {
+            for (const Expr* e : groups) {
                 // Oracle groups by a constant like by any value; SQLite would
                 // read a bare integer here as a select-list position.
                 const bool constant = isSignedLiteral(*e);
@@ -813,6 +840,16 @@ private:
         };
         return (needsDigits(a) || needsDigits(b)) && !tableColumn(a) && !tableColumn(b);
     }
+    // x IN (subquery) of NUMBERs compared by their order keys where either
+    // side can need more digits than a REAL, except a table's column (its
+    // index serves the IN).
+    static bool keyedIn(const Expr& left, const Query& q)
+    {
+        if (needsDigits(left, false))
+            return true;
+        const bool tableColumn = left.kind == ExprKind::Column && left.source->kind == FromItem::Kind::Table;
+        return !tableColumn && (needsDigits(left) || columnNeedsDigits(q, 0));
+    }
     QString numberComparison(const Expr& a, const Expr& b, const QString& op)
     {
         const QString left = exactArg(a);
@@ -1015,6 +1052,23 @@ QString Printer::expr(const Expr& e)
             return QStringLiteral("(%1 %2IN (SELECT rtrim(%3, ' ') FROM (%4)))")
                 .arg(withoutTrailingBlanks(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
                      quoted(e.query->columns.front().name), query(*e.query));
+        if (e.comparison == Comparison::Number && e.args.size() == 1 && keyedIn(*e.args[0], *e.query)) {
+            // By the order keys of both sides: a NULL is a NULL key, so NOT IN
+            // keeps IN's NULL rules. The subquery hands its exact decimals
+            // where SQLite passes its rows on as they are.
+            std::vector<const Select*> passing;
+            const bool exactItem = passingBlocks(*e.query, passing) && !sortedBy(*e.query, 0);
+            if (exactItem)
+                for (const Select* b : passing)
+                    m_exactItems.insert({b, 0});
+            const QString sub = query(*e.query);
+            if (exactItem)
+                for (const Select* b : passing)
+                    m_exactItems.erase({b, 0});
+            return QStringLiteral("(ORA_NUM_KEY(%1) %2IN (SELECT ORA_NUM_KEY(%3) FROM (%4)))")
+                .arg(exactArg(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
+                     quoted(e.query->columns.front().name), sub);
+        }
         const QString left = e.args.size() == 1 ? expr(*e.args[0]) : QStringLiteral("(%1)").arg(args(e));
         return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
     }
