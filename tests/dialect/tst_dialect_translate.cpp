@@ -129,6 +129,11 @@ void TestDialectTranslate::singleStatement_data()
         << "SELECT ORA_DIV(\"T\".\"N\", 3) AS \"Q\", ORA_MAX(ORA_DIV_X(\"T\".\"N\", 3)) AS \"M\" FROM \"t\" "
            "GROUP BY ORA_NUM_KEY(ORA_DIV_X(\"T\".\"N\", 3)), \"T\".\"N\" ORDER BY ORA_NUM_KEY(ORA_DIV_X(\"T\".\"N\", 3)) NULLS LAST, "
            "\"T\".\"N\" NULLS LAST, ORA_NUM_KEY(ORA_MAX_X(ORA_DIV_X(\"T\".\"N\", 3))) NULLS LAST";
+    QTest::newRow("a UNION of quotients removes duplicates and sorts by their keys, returns its own columns")
+        << "select n / 3 q, s from t union select n, s from t order by 1 desc"
+        << "SELECT \"Q\" AS \"Q\", \"S\" AS \"S\" FROM (SELECT ORA_DIV(\"T\".\"N\", 3) AS \"Q\", \"T\".\"S\" AS \"S\", "
+           "ORA_NUM_KEY(ORA_DIV_X(\"T\".\"N\", 3)) AS \"KEY$0\" FROM \"t\" UNION SELECT \"T\".\"N\" AS \"N\", \"T\".\"S\" AS \"S\", "
+           "ORA_NUM_KEY(\"T\".\"N\") AS \"KEY$0\" FROM \"t\") AS \"KEYED$1\" ORDER BY \"KEY$0\" DESC NULLS FIRST, 2 NULLS LAST";
     QTest::newRow("a date parameter compares plainly")
         << "select n from t where d = :dia and n = :n" << "SELECT \"T\".\"N\" AS \"N\" FROM \"t\" WHERE (\"T\".\"D\" = :DIA) AND (\"T\".\"N\" = :N)";
     QTest::newRow("decode as a null-safe CASE")

@@ -52,7 +52,7 @@ const char* const kTruncFormats[] = {"'MM'", "'YYYY'", "'IW'", "'Q'", "'DD'", "'
 // and an inline view's column, straight or through CASE, DECODE, NVL, NVL2,
 // COALESCE, NULLIF, GREATEST, LEAST, a sign or SUM/AVG of one row, which both
 // engines keep exact, and into ORDER BY, GROUP BY, PARTITION BY, MIN/MAX,
-// DISTINCT and IN (subquery).
+// DISTINCT, COUNT(DISTINCT), UNION/INTERSECT/MINUS and IN (subquery).
 const char* const kDivisors[] = {"2", "4", "5", "8", "10", "100", "0.5", "-4"};
 const char* const kLongDivisors[] = {"3", "7", "-6", "0.3"};
 const char* const kFactors[] = {"2", "-1", "0.5", "3", "10", "0.1"};
@@ -447,10 +447,11 @@ QString Generator::statement()
     }
     case 25: {
         // Quotients of many digits sorted, grouped, partitioned by, taken
-        // MIN/MAX of, made DISTINCT and looked up IN a subquery, where values
-        // that differ only past 15 digits stay apart.
+        // MIN/MAX of, made DISTINCT, counted DISTINCT, in UNION, INTERSECT and
+        // MINUS and looked up IN a subquery, where values that differ only
+        // past 15 digits stay apart.
         const QString q = manyDigits(depth);
-        switch (pick(6)) {
+        switch (pick(8)) {
         case 0: return QStringLiteral("SELECT v.id, TO_CHAR(%1) AS e FROM kavro.teste_valor v ORDER BY %1 DESC, v.id").arg(q);
         case 1:
             return QStringLiteral("SELECT TO_CHAR(%1) AS e, COUNT(*) AS n FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(q);
@@ -461,6 +462,12 @@ QString Generator::statement()
         case 3:
             return QStringLiteral("SELECT v.id, COUNT(*) OVER (PARTITION BY %1) AS n FROM kavro.teste_valor v ORDER BY v.id").arg(q);
         case 4: return QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT DISTINCT %1 AS e, v.g FROM kavro.teste_valor v)").arg(q);
+        case 5: return QStringLiteral("SELECT v.g, COUNT(DISTINCT %1) AS n FROM kavro.teste_valor v GROUP BY v.g ORDER BY v.g").arg(q);
+        case 6: {
+            static const char* const operators[] = {"UNION", "INTERSECT", "MINUS", "UNION ALL"};
+            return QStringLiteral("SELECT %1 AS e FROM kavro.teste_valor v %2 SELECT %3 FROM kavro.teste_valor v ORDER BY 1")
+                .arg(q, one(operators), chance(50) ? manyDigits(depth) : number(depth - 1));
+        }
         default:
             return QStringLiteral("SELECT x.id FROM (SELECT v.id, %1 AS e FROM kavro.teste_valor v) x WHERE x.e %2IN "
                                   "(SELECT y.e FROM (SELECT v.id, %3 AS e FROM kavro.teste_valor v) y WHERE y.id %4 x.id) "

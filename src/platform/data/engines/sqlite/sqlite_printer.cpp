@@ -141,6 +141,11 @@ public:
             ~Pop() { v.pop_back(); }
         } pop{m_blocks};
         QString out;
+        if (q.kind != Query::Kind::Select && !m_inKeyedCompound) {
+            const std::vector<int> keyed = compoundKeys(q);
+            if (!keyed.empty())
+                return keyedCompound(q, keyed);
+        }
         if (q.kind == Query::Kind::Select) {
             const Select& s = *q.select;
             if (s.rowLimit && (limitsBeforeGrouping(s) || sortsTables))
@@ -157,7 +162,7 @@ public:
             }
             out += compoundBranch(*q.right, true);
         }
-        if (!q.orderBy.empty())
+        if (!q.orderBy.empty() && &q != m_unsorted)
             out += QStringLiteral(" ORDER BY ")
                 + orderItems(q.orderBy, q.kind == Query::Kind::Select ? q.select.get() : nullptr);
         if (q.kind == Query::Kind::Select && q.select->rowLimit)
@@ -168,6 +173,85 @@ public:
     QString expr(const Expr& e);
 
 private:
+    // The result columns of a UNION, INTERSECT or MINUS (or of a UNION ALL
+    // sorted by them) whose values can differ only past 15 digits: quotients
+    // and the like, not sums or differences of short values. None where a
+    // name repeats or the ORDER BY is not by position.
+    static void leaves(const Query& q, std::vector<const Select*>& out)
+    {
+        if (q.kind == Query::Kind::Select) {
+            out.push_back(q.select.get());
+            return;
+        }
+        leaves(*q.left, out);
+        leaves(*q.right, out);
+    }
+    static std::vector<int> compoundKeys(const Query& q)
+    {
+        std::vector<int> keyed;
+        std::vector<const Select*> blocks;
+        leaves(q, blocks);
+        const Select& first = *blocks.front();
+        for (size_t i = 0; i < q.columns.size() && i < first.items.size(); ++i) {
+            std::vector<const Expr*> values;
+            oracle::detail::columnValues(q, int(i), values);
+            if (q.columns[i].type.isNumber()
+                && std::any_of(values.begin(), values.end(), [](const Expr* v) { return endlessDigits(*v, true); }))
+                keyed.push_back(int(i));
+        }
+        for (const OrderItem& o : q.orderBy)
+            if (o.expr)
+                return {};
+        std::set<QString> names;
+        for (const SelectItem& item : first.items)
+            if (!names.insert(item.name.toUpper()).second)
+                return {};
+        if (q.kind == Query::Kind::UnionAll) {
+            const bool sorted = std::any_of(keyed.begin(), keyed.end(), [&](int c) { return sortedBy(q, c); });
+            if (!sorted)
+                return {};
+        }
+        return keyed;
+    }
+    // Such a query with the order key of each of those columns as a further
+    // column of every branch, so that SQLite removes duplicates, intersects,
+    // subtracts and sorts by the keys; the block around it returns the
+    // query's own columns.
+    QString keyedCompound(const Query& q, const std::vector<int>& keyed)
+    {
+        std::vector<const Select*> blocks;
+        leaves(q, blocks);
+        for (const Select* b : blocks)
+            m_compoundKeys[b] = keyed;
+        m_inKeyedCompound = true;
+        m_unsorted = &q;
+        const QString body = query(q);   // without its ORDER BY, printed around it below
+        m_unsorted = nullptr;
+        m_inKeyedCompound = false;
+        for (const Select* b : blocks)
+            m_compoundKeys.erase(b);
+        QStringList columns;
+        for (const SelectItem& item : blocks.front()->items)
+            columns << quoted(item.name) + QStringLiteral(" AS ") + quoted(item.name);
+        QString out = QStringLiteral("SELECT %1 FROM (%2) AS %3")
+                          .arg(columns.join(QStringLiteral(", ")), body, quoted(QStringLiteral("KEYED$%1").arg(++m_lifts)));
+        if (q.orderBy.empty())
+            return out;
+        QStringList parts;
+        for (const OrderItem& o : q.orderBy) {
+            const bool key = std::find(keyed.begin(), keyed.end(), o.position - 1) != keyed.end();
+            QString part = key ? quoted(QStringLiteral("KEY$%1").arg(o.position - 1)) : QString::number(o.position);
+            if (o.descending)
+                part += QStringLiteral(" DESC");
+            part += o.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            parts << part;
+        }
+        return out + QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    }
+    bool m_inKeyedCompound = false;
+    const Query* m_unsorted = nullptr;   // the keyed query whose ORDER BY goes around it
+    std::map<const Select*, std::vector<int>> m_compoundKeys;   // the key columns each branch adds
+
     // ROWNUM limits the rows of the FROM and WHERE before they are grouped,
     // made DISTINCT or seen by an analytic function; a LIMIT on such a block
     // would limit its result instead.
@@ -420,6 +504,10 @@ private:
         }
         if (const auto view = m_keyed.find(&s); view != m_keyed.end())
             viewKeys(s, *view->second, items);
+        if (const auto keys = m_compoundKeys.find(&s); keys != m_compoundKeys.end())
+            for (int c : keys->second)
+                items << QStringLiteral("ORA_NUM_KEY(%1) AS %2")
+                             .arg(exactArg(*s.items[size_t(c)].expr), quoted(QStringLiteral("KEY$%1").arg(c)));
         return out + items.join(QStringLiteral(", "));
     }
 
@@ -1258,8 +1346,10 @@ QString Printer::call(const Expr& e)
                                             args(e));
     case FunctionId::User: return QStringLiteral("ORA_USER()");
     case FunctionId::Count:
+        // COUNT(DISTINCT) of such NUMBERs counts their order keys.
         out = e.star ? QStringLiteral("count(*)")
-                     : QStringLiteral("count(%1%2)").arg(e.distinct ? QStringLiteral("DISTINCT ") : QString(), args(e));
+                     : QStringLiteral("count(%1%2)")
+                           .arg(e.distinct ? QStringLiteral("DISTINCT ") : QString(), e.distinct ? sortKey(*e.args[0]) : args(e));
         break;
     case FunctionId::Sum:
     case FunctionId::Avg:
