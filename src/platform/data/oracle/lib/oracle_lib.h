@@ -28,6 +28,7 @@
 //   number.h         Number (+ - * /, compare), ROUND TRUNC CEIL FLOOR ABS SIGN
 //                    MOD REMAINDER POWER SQRT EXP LN LOG, NumberSum (SUM, AVG)
 //   number_format.h  TO_CHAR(number), TO_NUMBER, implicit text → number
+//   number_key.h     orderKey: a NUMBER as bytes that sort as the numbers do
 //   date.h           Date, date ± days, date − date, ADD_MONTHS LAST_DAY
 //                    MONTHS_BETWEEN NEXT_DAY TRUNC ROUND EXTRACT, SQLite's
 //                    Julian day and Qt conversions
