@@ -434,15 +434,14 @@ QString Generator::statement()
     }
     case 24: {
         // A total or an average handed on to an operator, TO_CHAR, NVL or a
-        // comparison: of quotients of many digits one row at a time (the
-        // server keeps a total of several past a NUMBER's digits, a table
-        // case, listed), of other numbers by group.
+        // comparison: of quotients of many digits one row at a time or by
+        // group, of other numbers by group.
         static const char* const reads[] = {"SUM(%1) * 3", "TO_CHAR(SUM(%1) * 3)", "TO_CHAR(AVG(%1))", "AVG(%1) * 7",
                                             "NVL(SUM(%1), 0) - 1", "-AVG(%1)",
                                             "CASE WHEN AVG(%1) * 3 = SUM(%1) THEN 1 ELSE 0 END"};
         const bool quotients = chance(60);
         const QString read = one(reads).arg(quotients ? manyDigits(depth) : number(depth - 1));
-        const QString key = quotients ? QStringLiteral("v.id") : QStringLiteral("v.g");
+        const QString key = quotients && chance(50) ? QStringLiteral("v.id") : QStringLiteral("v.g");
         return QStringLiteral("SELECT %1, COUNT(*) AS n, %2 AS r FROM kavro.teste_valor v GROUP BY %1 ORDER BY %1").arg(key, read);
     }
     case 25: {

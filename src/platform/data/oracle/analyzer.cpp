@@ -1587,6 +1587,9 @@ private:
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
             throw Error(QStringLiteral("ORA-01861: literal does not match format string (DATE '%1')").arg(text), x.offset);
+        // 5 to 14 October 1582 are not days of Oracle's calendar.
+        if (!kavro::oracle::Date::tryFromFields(d.year(), d.month(), d.day(), 0, 0, 0))
+            throw Error(QStringLiteral("ORA-01839: date not valid for month specified (DATE '%1')").arg(text), x.offset);
         x.kind = ExprKind::Literal;
         x.text = d.toString(QStringLiteral("yyyy-MM-dd"));
         x.type = Type::date();

@@ -282,14 +282,18 @@ Sql Printer::call(const Expr& e)
     case FunctionId::Count:
         return {window(e.star ? QStringLiteral("count(*)") : QStringLiteral("count(%1)").arg(aggregateArgument())), PgType::Int};
     case FunctionId::Sum:
-        return {window(QStringLiteral("sum(%1%2)").arg(e.distinct ? QStringLiteral("DISTINCT ") : QString(), numeric(*a[0]))),
-                PgType::Numeric};
     case FunctionId::Avg: {
+        // The server's sum keeps every digit; a total of values that can be
+        // 40 digits long is a NUMBER of 40, as the sum of each + would be.
         // Oracle's AVG is SUM / COUNT to NUMBER's precision.
         const QString d = e.distinct ? QStringLiteral("DISTINCT ") : QString();
         const QString x = numeric(*a[0]);
-        return {QStringLiteral("kavro.ora_div(%1, %2)").arg(window(QStringLiteral("sum(%1%2)").arg(d, x)),
-                                                           window(QStringLiteral("count(%1%2)").arg(d, x))),
+        QString sum = window(QStringLiteral("sum(%1%2)").arg(d, x));
+        if (mayBeLong(*a[0]))
+            sum = QStringLiteral("kavro.ora_number(%1)").arg(sum);
+        if (e.function == FunctionId::Sum)
+            return {sum, PgType::Numeric};
+        return {QStringLiteral("kavro.ora_div(%1, %2)").arg(sum, window(QStringLiteral("count(%1%2)").arg(d, x))),
                 PgType::Numeric};
     }
     case FunctionId::Min:

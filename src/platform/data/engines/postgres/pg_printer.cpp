@@ -22,12 +22,6 @@ QString quoteLiteral(const QString& s)
     return u'\'' + q + u'\'';
 }
 
-namespace {
-
-// A NUMBER that can carry more than the 40 significant digits Oracle keeps:
-// a quotient and what is computed from one, a function of several digits
-// more, and what hands such a value on. Table columns, literals and
-// parameters are short, and so are sums and products of short values.
 bool mayBeLong(const Expr& e)
 {
     std::vector<const Expr*> values;
@@ -70,6 +64,8 @@ bool mayBeLong(const Expr& e)
         return true;
     }
 }
+
+namespace {
 
 // A literal under any number of signs: what the engine's parser folds into one
 // constant (-(-0.5) too).
@@ -549,8 +545,8 @@ Sql Printer::literal(const Expr& e)
                 isIntegerText(e.text) ? PgType::Int : PgType::Numeric};
     case TypeKind::Date: {
         // Before 15 October 1582 the literal's fields are Oracle's Julian
-        // calendar's; the server gets the day itself (pg_calendar.h). A day
-        // October 1582 does not have is NULL, as on the file.
+        // calendar's; the server gets the day itself (pg_calendar.h). The
+        // front end refuses a day October 1582 does not have.
         if (e.text.size() >= 10 && e.text.left(10) < QLatin1String("1582-10-15")) {
             const QDate fields = QDate::fromString(e.text.left(10), QStringLiteral("yyyy-MM-dd"));
             const QTime time = e.text.size() > 10 ? QTime::fromString(e.text.mid(11), QStringLiteral("HH:mm:ss")) : QTime(0, 0);

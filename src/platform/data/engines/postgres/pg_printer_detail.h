@@ -42,6 +42,12 @@ inline bool isNullLiteral(const oracle::Expr& e)
     return e.kind == oracle::ExprKind::Literal && (e.type.isNull() || e.text.isEmpty());
 }
 
+// A NUMBER that can carry more than the 40 significant digits Oracle keeps:
+// a quotient and what is computed from one, a function of several digits
+// more, and what hands such a value on. Table columns, literals and
+// parameters are short, and so are sums and products of short values.
+bool mayBeLong(const oracle::Expr& e);
+
 class Printer {
 public:
     Printer(const oracle::ParameterTypes& parameters, const PgCatalog& catalog, const PgNls& nls)

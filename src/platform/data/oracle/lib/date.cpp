@@ -213,7 +213,16 @@ std::optional<Date> fromGregorian(std::int64_t gregorianDay, std::int64_t second
 std::int64_t gregorianDayOf(const Date& d)
 {
     const Fields f = detail::fieldsOf(d.julianDay());
-    return detail::gregorianDayNumber(f.year, f.month, f.day);
+    const std::int64_t day = detail::gregorianDayNumber(f.year, f.month, f.day);
+    // 29 February of a year that is a leap year on the Julian calendar only
+    // (1500, 1300 …) has no day of its own among the Gregorian day numbers the
+    // embedded database keeps: it would come back as 1 March.
+    if (f.month == 2 && f.day == 29 && detail::gregorianFieldsOf(day).month != 2) {
+        const std::string day29 = "29/02/" + std::to_string(f.year);
+        raise(ora::DateNotValidForMonth,
+              day29 + ": a day of Oracle's Julian calendar that a date in the file cannot hold");
+    }
+    return day;
 }
 
 } // namespace
