@@ -633,7 +633,7 @@ CREATE FUNCTION kavro.ora_date_of_fields(m text[], f text[]) RETURNS timestamp L
       kavro.ora_raise('ORA-01849: hour must be between 1 and 12', concat(m, f))::timestamp
     WHEN sssss IS NOT NULL AND sssss::int > 86399 THEN
       kavro.ora_raise('ORA-01853: seconds in day must be between 0 and 86399', concat(m, f))::timestamp
-    WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 337 + kavro.ora_days_in_month(year, 2)) THEN
+    WHEN ddd IS NOT NULL AND (ddd::int < 1 OR ddd::int > 337 + kavro.ora_days_in_month(year, 2) - CASE WHEN year = 1582 THEN 10 ELSE 0 END) THEN
       kavro.ora_raise('ORA-01848: day of year must be between 1 and 365 (366 for leap year)', concat(m, f))::timestamp
     WHEN j IS NOT NULL AND (j::int < 1 OR j::int > 5373484) THEN
       kavro.ora_raise('ORA-01854: julian date must be between 1 and 5373484', concat(m, f))::timestamp

@@ -856,6 +856,8 @@ Date read(const Model& p, std::string_view text, const Date& now)
         if (*c.dayOfYear > daysInYear)
             raise(ora::DayOfYearOutOfRange);
         const detail::Fields f = detail::fieldsOf(detail::dayNumber(year, 1, 1) + *c.dayOfYear - 1);
+        if (f.year != year)   // 1582 has 355 days
+            raise(ora::DayOfYearOutOfRange);
         if ((c.month && *c.month != f.month) || (c.day && *c.day != f.day))
             raise(ora::JulianPrecludesDayOfYear);
         month = f.month;
