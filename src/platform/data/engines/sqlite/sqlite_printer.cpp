@@ -938,6 +938,21 @@ private:
         const bool tableColumn = left.kind == ExprKind::Column && left.source->kind == FromItem::Kind::Table;
         return !tableColumn && (needsDigits(left) || columnNeedsDigits(q, 0));
     }
+    // A subquery whose first column hands on its exact decimals (when `exact`)
+    // where SQLite passes its rows on as they are.
+    QString queryHandingExactFirstColumn(const Query& q, bool exact)
+    {
+        std::vector<const Select*> passing;
+        const bool exactItem = exact && passingBlocks(q, passing) && !sortedBy(q, 0);
+        if (exactItem)
+            for (const Select* b : passing)
+                m_exactItems.insert({b, 0});
+        const QString sub = query(q);
+        if (exactItem)
+            for (const Select* b : passing)
+                m_exactItems.erase({b, 0});
+        return sub;
+    }
     QString numberComparison(const Expr& a, const Expr& b, const QString& op)
     {
         const QString left = exactArg(a);
@@ -1144,15 +1159,7 @@ QString Printer::expr(const Expr& e)
             // By the order keys of both sides: a NULL is a NULL key, so NOT IN
             // keeps IN's NULL rules. The subquery hands its exact decimals
             // where SQLite passes its rows on as they are.
-            std::vector<const Select*> passing;
-            const bool exactItem = passingBlocks(*e.query, passing) && !sortedBy(*e.query, 0);
-            if (exactItem)
-                for (const Select* b : passing)
-                    m_exactItems.insert({b, 0});
-            const QString sub = query(*e.query);
-            if (exactItem)
-                for (const Select* b : passing)
-                    m_exactItems.erase({b, 0});
+            const QString sub = queryHandingExactFirstColumn(*e.query, true);
             return QStringLiteral("(ORA_NUM_KEY(%1) %2IN (SELECT ORA_NUM_KEY(%3) FROM (%4)))")
                 .arg(exactArg(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(),
                      quoted(e.query->columns.front().name), sub);
@@ -1166,15 +1173,7 @@ QString Printer::expr(const Expr& e)
         // One row at most, as Oracle's scalar subquery (ORA-01427 otherwise).
         // max() of one row hands its value on as it is: the exact decimals
         // where the subquery's value goes to one of the module's functions.
-        std::vector<const Select*> passing;
-        const bool exactItem = exact && e.type.isNumber() && passingBlocks(*e.query, passing) && !sortedBy(*e.query, 0);
-        if (exactItem)
-            for (const Select* b : passing)
-                m_exactItems.insert({b, 0});
-        const QString sub = query(*e.query);
-        if (exactItem)
-            for (const Select* b : passing)
-                m_exactItems.erase({b, 0});
+        const QString sub = queryHandingExactFirstColumn(*e.query, exact && e.type.isNumber());
         return QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ORA_RAISE('ORA-01427: single-row subquery returns "
                               "more than one row') ELSE max(%1) END FROM (SELECT * FROM (%2) LIMIT 2))")
             .arg(quoted(e.query->columns.front().name), sub);
