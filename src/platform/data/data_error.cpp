@@ -43,4 +43,10 @@ QString redactSecrets(const QString& text, const QString& sql)
     return out;
 }
 
+DataError dateParameterOutOfRange()
+{
+    return DataError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0 "
+                                    "(a date parameter outside Oracle's range)"));
+}
+
 } // namespace kavro::data

@@ -21,6 +21,10 @@ private:
     QString m_statement;
 };
 
+// A date parameter Oracle's calendar does not have (outside DATE's years, or
+// 5 to 14 October 1582), as every engine reports it.
+DataError dateParameterOutOfRange();
+
 // Replaces the secret of a "... IDENTIFIED BY secret" clause in text (and every
 // other occurrence of that secret) by "***", taking the secret from sql.
 QString redactSecrets(const QString& text, const QString& sql);

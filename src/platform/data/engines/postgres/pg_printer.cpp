@@ -544,18 +544,13 @@ Sql Printer::literal(const Expr& e)
         return {e.text.startsWith(u'-') ? u'(' + e.text + u')' : e.text,
                 isIntegerText(e.text) ? PgType::Int : PgType::Numeric};
     case TypeKind::Date: {
-        // Before 15 October 1582 the literal's fields are Oracle's Julian
-        // calendar's; the server gets the day itself (pg_calendar.h). The
-        // front end refuses a day October 1582 does not have.
-        if (e.text.size() >= 10 && e.text.left(10) < QLatin1String("1582-10-15")) {
-            const QDate fields = QDate::fromString(e.text.left(10), QStringLiteral("yyyy-MM-dd"));
-            const QTime time = e.text.size() > 10 ? QTime::fromString(e.text.mid(11), QStringLiteral("HH:mm:ss")) : QTime(0, 0);
-            const auto text = serverTimestampText(fields, time.isValid() ? time.msecsSinceStartOfDay() : 0, false);
-            return text ? Sql{QStringLiteral("TIMESTAMP ") + quoteLiteral(*text), PgType::Timestamp}
-                        : Sql{QStringLiteral("NULL::timestamp"), PgType::Timestamp};
-        }
-        return {QStringLiteral("TIMESTAMP ") + quoteLiteral(e.text.size() == 10 ? e.text + QStringLiteral(" 00:00:00") : e.text),
-                PgType::Timestamp};
+        // The literal's Oracle calendar fields (yyyy-MM-dd); the server gets
+        // the day itself, which differs before 15 October 1582 (pg_calendar.h).
+        // The front end refuses a day Oracle's calendar does not have.
+        const auto text = serverTimestampText(QDate::fromString(e.text, QStringLiteral("yyyy-MM-dd")), 0, false);
+        if (!text)
+            throw Error(QStringLiteral("a DATE literal the front end left unchecked"), e.offset);
+        return {QStringLiteral("TIMESTAMP ") + quoteLiteral(*text), PgType::Timestamp};
     }
     case TypeKind::Varchar2:
     case TypeKind::Char:

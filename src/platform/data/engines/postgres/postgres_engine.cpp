@@ -40,10 +40,6 @@ struct Bound {
     bool null = true;
 };
 
-// A date parameter Oracle's calendar does not have, as the file says it.
-const QString kDateOutOfRange = QStringLiteral(
-    "ORA-01841: (full) year must be between -4713 and +9999, and not be 0 (a date parameter outside Oracle's range)");
-
 Bound bindValue(const QVariant& v)
 {
     Bound b;
@@ -91,7 +87,7 @@ Bound bindValue(const QVariant& v)
         // Oracle's fields; the server keeps the day itself (pg_calendar.h).
         const auto text = pg::serverTimestampText(dt.date(), dt.time().msecsSinceStartOfDay(), true);
         if (!text)
-            throw DataError(kDateOutOfRange);
+            throw dateParameterOutOfRange();
         b.type = kTimestamp;
         b.text = text->toLatin1();
         return b;
@@ -99,7 +95,7 @@ Bound bindValue(const QVariant& v)
     case QMetaType::QDate: {
         const auto text = pg::serverTimestampText(v.toDate(), 0, false);
         if (!text)
-            throw DataError(kDateOutOfRange);
+            throw dateParameterOutOfRange();
         b.type = kTimestamp;
         b.text = text->toLatin1();
         return b;

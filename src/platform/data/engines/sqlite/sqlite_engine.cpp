@@ -56,8 +56,7 @@ double julianDayOf(const QVariant& v)
     const auto d = v.typeId() == QMetaType::QDate ? kavro::oracle::Date::fromQDate(v.toDate())
                                                   : kavro::oracle::Date::fromQDateTime(v.toDateTime());
     if (!d)
-        throw DataError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0 "
-                                       "(a date parameter outside Oracle's range)"));
+        throw dateParameterOutOfRange();
     return d->toSqliteJulianDay();
 }
 
