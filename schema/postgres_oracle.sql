@@ -230,6 +230,14 @@ $$;
 CREATE FUNCTION kavro.ora_of_j(j bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
   SELECT (DATE '2000-01-01' + (j - 2451545)::int)::timestamp
 $$;
+-- Oracle's day number J of a timestamp's day.
+CREATE FUNCTION kavro.ora_j(d timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+  SELECT (d::date - DATE '2000-01-01') + 2451545::bigint
+$$;
+-- The year after y on Oracle's calendar, where 1 AD follows 1 BC.
+CREATE FUNCTION kavro.ora_next_year(y int) RETURNS int LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN y = -1 THEN 1 ELSE y + 1 END
+$$;
 
 -- Oracle's day number J of valid calendar fields.
 CREATE FUNCTION kavro.ora_day_number(y int, m int, d int) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
@@ -260,7 +268,7 @@ BEGIN
   IF d >= TIMESTAMP '1582-10-15' THEN
     RETURN ARRAY[extract(year from d)::int, extract(month from d)::int, extract(day from d)::int];
   END IF;
-  j := (d::date - DATE '2000-01-01') + 2451545::bigint;
+  j := kavro.ora_j(d);
   IF j >= 1721059 AND j < 1721424 THEN   -- the hidden year 0: 365 days
     RETURN ARRAY[0, extract(month from DATE '2001-01-01' + (j - 1721059)::int)::int,
                  extract(day from DATE '2001-01-01' + (j - 1721059)::int)::int];
@@ -343,10 +351,10 @@ $$;
 CREATE FUNCTION kavro.ora_iso_year_of(d timestamp) RETURNS int LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE
   f int[] := kavro.ora_fields(d);
-  j bigint := (d::date - DATE '2000-01-01') + 2451545::bigint;
+  j bigint := kavro.ora_j(d);
 BEGIN
-  IF j >= kavro.ora_iso_start(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END) THEN
-    RETURN CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END;
+  IF j >= kavro.ora_iso_start(kavro.ora_next_year(f[1])) THEN
+    RETURN kavro.ora_next_year(f[1]);
   ELSIF j < kavro.ora_iso_start(f[1]) THEN
     RETURN CASE WHEN f[1] = 1 THEN -1 ELSE f[1] - 1 END;
   END IF;
@@ -356,15 +364,14 @@ CREATE FUNCTION kavro.ora_doy_stamp_of(d timestamp) RETURNS timestamp LANGUAGE p
 DECLARE
   f int[] := kavro.ora_fields(d);
 BEGIN
-  RETURN (DATE '2000-01-01' + ((d::date - DATE '2000-01-01') + 2451545 - kavro.ora_day_number(f[1], 1, 1))::int)::timestamp;
+  RETURN (DATE '2000-01-01' + (kavro.ora_j(d) - kavro.ora_day_number(f[1], 1, 1))::int)::timestamp;
 END $$;
 CREATE FUNCTION kavro.ora_doy_stamp(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN d >= TIMESTAMP '1583-01-01' THEN d ELSE kavro.ora_doy_stamp_of(d) END
 $$;
 CREATE FUNCTION kavro.ora_iso_week_stamp(d timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN d >= TIMESTAMP '1583-01-10' THEN d
-              ELSE (DATE '2003-12-29' + ((d::date - DATE '2000-01-01') + 2451545
-                                         - kavro.ora_iso_start(kavro.ora_iso_year_of(d)))::int)::timestamp END
+              ELSE (DATE '2003-12-29' + (kavro.ora_j(d) - kavro.ora_iso_start(kavro.ora_iso_year_of(d)))::int)::timestamp END
 $$;
 CREATE FUNCTION kavro.ora_iso_year_text(d timestamp, pattern text, digits int) RETURNS text LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN d >= TIMESTAMP '1583-01-10' THEN to_char(d, pattern)
@@ -495,7 +502,7 @@ CREATE FUNCTION kavro.ora_span_of(d timestamp, unit text, rounding boolean) RETU
 DECLARE
   u text := upper(btrim(unit));
   f int[] := kavro.ora_fields(d);
-  j bigint := (d::date - DATE '2000-01-01') + 2451545::bigint;
+  j bigint := kavro.ora_j(d);
   lo bigint;
   hi bigint;
   half boolean := false;
@@ -512,11 +519,11 @@ BEGIN
     up := f[1] >= first + 50;
   ELSIF u IN ('SYYYY', 'YYYY', 'YEAR', 'SYEAR', 'YYY', 'YY', 'Y') THEN
     lo := kavro.ora_day_number(f[1], 1, 1);
-    hi := CASE WHEN f[1] >= 9999 THEN 5373485 ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+    hi := CASE WHEN f[1] >= 9999 THEN 5373485 ELSE kavro.ora_day_number(kavro.ora_next_year(f[1]), 1, 1) END;
     up := f[2] >= 7;
   ELSIF u IN ('IYYY', 'IYY', 'IY', 'I') THEN
     -- ISO years start on the Monday of the week holding 4 January.
-    y := CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END;
+    y := kavro.ora_next_year(f[1]);
     jan4 := kavro.ora_day_number(y, 1, 4);
     IF j >= jan4 - (jan4 % 7) THEN
       first := y;
@@ -529,7 +536,7 @@ BEGIN
     IF first >= 9999 THEN
       hi := 5373485;
     ELSE
-      jan4 := kavro.ora_day_number(CASE WHEN first = -1 THEN 1 ELSE first + 1 END, 1, 4);
+      jan4 := kavro.ora_day_number(kavro.ora_next_year(first), 1, 4);
       hi := jan4 - (jan4 % 7);
     END IF;
     half := true;
@@ -538,13 +545,13 @@ BEGIN
     lo := kavro.ora_day_number(f[1], first, 1);
     hi := CASE WHEN first + 3 <= 12 THEN kavro.ora_day_number(f[1], first + 3, 1)
                WHEN f[1] >= 9999 THEN 5373485
-               ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+               ELSE kavro.ora_day_number(kavro.ora_next_year(f[1]), 1, 1) END;
     up := f[2] > first + 1 OR (f[2] = first + 1 AND f[3] >= 16);
   ELSIF u IN ('MONTH', 'MON', 'MM', 'RM') THEN
     lo := kavro.ora_day_number(f[1], f[2], 1);
     hi := CASE WHEN f[2] < 12 THEN kavro.ora_day_number(f[1], f[2] + 1, 1)
                WHEN f[1] >= 9999 THEN 5373485
-               ELSE kavro.ora_day_number(CASE WHEN f[1] = -1 THEN 1 ELSE f[1] + 1 END, 1, 1) END;
+               ELSE kavro.ora_day_number(kavro.ora_next_year(f[1]), 1, 1) END;
     up := f[3] >= 16;
   ELSIF u IN ('IW', 'DAY', 'DY', 'D') THEN
     -- Weeks from Monday (IW) or Sunday; DATE's first week from its first day.
